@@ -147,10 +147,11 @@ int HacerLogin(api::CallContext& llamada, const std::string& email, const std::s
   return api::Enmarcar(llamada, kMarco, 0, [&](api::Trabajo& t) {
     if (email.empty() || pass.empty()) return 0;
     api::ComprobarTextos({{"email", email, kEmail}, {"pass", pass, LongitudClave(t)}});
-    if (!api::IntentoPermitido(llamada, t.BD(), kWeb, email)) return 0;
+    api::IntentoAcceso intento(llamada, t.BD(), kWeb, email);
+    if (!intento.Permitido()) return 0;
     const int codigo = Cuentas(t).Entrar(email, pass);
-    if (codigo > 0) api::IntentoCorrecto(llamada, t.BD(), kWeb, email);
-    else api::IntentoFallido(llamada);
+    if (codigo > 0) intento.Correcto();
+    else intento.Fallido();
     return codigo;
   });
 }
@@ -197,11 +198,12 @@ std::string CambioPass(api::CallContext& llamada, const std::string& email, cons
       t.Svc().EscribirLog(kLogError, std::string(kErrorCambio) + ": " + rechazo);
       return kErrorCambio;
     }
-    if (!api::IntentoPermitido(llamada, t.BD(), kWeb, email)) return kSinCliente;
+    api::IntentoAcceso intento(llamada, t.BD(), kWeb, email);
+    if (!intento.Permitido()) return intento.Rechazo();
     TCuentasWeb cuentas = Cuentas(t);
     const int32_t codigo = cuentas.Entrar(email, AntiguoPass);
     if (codigo == 0) {
-      api::IntentoFallido(llamada);
+      intento.Fallido();
       return kSinCliente;
     }
     if (codigo < 0) return "";
@@ -209,7 +211,7 @@ std::string CambioPass(api::CallContext& llamada, const std::string& email, cons
     // Committed before it is reported: the next log-in, on any connection,
     // already takes the new password.
     t.Confirmar();
-    api::IntentoCorrecto(llamada, t.BD(), kWeb, email);
+    intento.Correcto();
     const std::string texto = "Modificada contrase\xC3\xB1"
                               "a del cliente " +
                               Codigo6(codigo);

@@ -1,5 +1,6 @@
 #include "api/intentos.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <limits>
@@ -19,6 +20,7 @@ namespace {
 using Llave = TIntentosAcceso::Llave;
 using Resultado = TIntentosAcceso::Resultado;
 using Turno = TIntentosAcceso::Turno;
+using Turn = ::Turn;
 
 bool Vencida(std::chrono::nanoseconds inicio, std::chrono::nanoseconds ahora) {
   return ahora - inicio >= LimiteIntentos::kVentana;
@@ -59,19 +61,19 @@ const TextosCuenta& TextosDe(LimiteIntentos::Cuenta cuenta) {
   return kTextos[0];
 }
 
-// The line of a turn that asks for one: a key refused at its bound (level
-// 2), or a name that has begun to slow down (level 1).
-LimiteIntentos::Aviso AvisoDe(const Llave& llave, Turno turno) {
+// The line of a step that asks for one: a key refused at its bound (level
+// 2), or a key that has begun to slow down (level 1).
+LimiteIntentos::Aviso AvisoDe(const Llave& llave, const Resultado& r) {
   const TextosCuenta& t = TextosDe(llave.cuenta);
   const std::string desde = llave.direccion.empty() ? std::string() : " desde la direcci\xC3\xB3n " + llave.direccion;
-  if (turno == Turno::Bloqueado)
+  if (r.turno == Turno::Bloqueado)
     return {kLogError, std::string(t.acceso) + " " + t.rechazado +
                            " durante 15 minutos: " + std::to_string(llave.limite.maximo) + t.que + llave.clave + desde};
   const LimiteIntentos::Limite& l = llave.limite;
-  std::string texto = std::string(t.acceso) + " " + t.frenado + ": " + std::to_string(l.Desde()) + t.que + llave.clave +
+  const int pausa = l.Pausa(r.fallos);
+  std::string texto = std::string(t.acceso) + " " + t.frenado + ": " + std::to_string(r.fallos) + t.que + llave.clave +
                       desde + " en 15 minutos; ";
-  texto += l.pausaSegundos == 1 ? std::string("uno por segundo")
-                                : "uno cada " + std::to_string(l.pausaSegundos) + " segundos";
+  texto += pausa == 1 ? std::string("uno por segundo") : "uno cada " + std::to_string(pausa) + " segundos";
   if (l.maximo < std::numeric_limits<int>::max()) texto += " hasta " + std::to_string(l.maximo);
   return {kLogWarning, texto};
 }
@@ -86,67 +88,95 @@ std::string Direccion(std::string_view direccion) { return direccion.empty() ? "
 
 }  // namespace
 
-// Where the turns are taken: a database's table, or this object's memory.
+// Where the steps are taken: a database's table, or this object's memory.
 class LimiteIntentos::Almacen {
  public:
   virtual ~Almacen() = default;
+  virtual bool Conocida(const Llave& llave) = 0;
+  virtual Resultado Comprobar(const std::vector<Llave>& llaves) = 0;
+  virtual Resultado Contar(const std::vector<Llave>& llaves) = 0;
   virtual Resultado Tomar(const std::vector<Llave>& llaves) = 0;
-  virtual void Exito(const Llave& borrar, const Llave& devolver) = 0;
+  virtual void Exito(const Llave& llave) = 0;
 };
 
 class LimiteIntentos::EnTabla : public Almacen {
  public:
   explicit EnTabla(TIntentosAcceso& tabla) : tabla_(tabla) {}
+  bool Conocida(const Llave& llave) override { return tabla_.Conocida(llave); }
+  Resultado Comprobar(const std::vector<Llave>& llaves) override { return tabla_.Comprobar(llaves); }
+  Resultado Contar(const std::vector<Llave>& llaves) override { return tabla_.Contar(llaves); }
   Resultado Tomar(const std::vector<Llave>& llaves) override { return tabla_.Tomar(llaves); }
-  void Exito(const Llave& borrar, const Llave& devolver) override { tabla_.Exito(borrar, devolver); }
+  void Exito(const Llave& llave) override { tabla_.Exito(llave); }
 
  private:
   TIntentosAcceso& tabla_;
 };
 
-// The table's turns kept in the limiter's memory under a database name (""
+// The table's steps kept in the limiter's memory under a database name (""
 // for none); its mutex is held as long as this object lives.
 class LimiteIntentos::EnMemoria : public Almacen {
  public:
   EnMemoria(LimiteIntentos& limite, std::string_view base) : limite_(limite), base_(base), lock_(limite.mu_) {}
 
-  Resultado Tomar(const std::vector<Llave>& llaves) override {
+  bool Conocida(const Llave& llave) override {
+    const auto it = limite_.conocidas_.find(Nombre(llave));
+    return it != limite_.conocidas_.end() && limite_.Ahora() - it->second < kConocida;
+  }
+  Resultado Comprobar(const std::vector<Llave>& llaves) override { return Paso(llaves, true, false); }
+  Resultado Contar(const std::vector<Llave>& llaves) override { return Paso(llaves, false, true); }
+  Resultado Tomar(const std::vector<Llave>& llaves) override { return Paso(llaves, true, true); }
+
+  void Exito(const Llave& llave) override {
+    const std::string nombre = Nombre(llave);
+    limite_.claves_.erase(nombre);
+    const Instante ahora = limite_.Ahora();
+    auto& conocidas = limite_.conocidas_;
+    if (conocidas.size() >= kMaxClaves && !conocidas.count(nombre))
+      for (auto i = conocidas.begin(); i != conocidas.end();)
+        i = ahora - i->second >= kConocida ? conocidas.erase(i) : ++i;
+    if (conocidas.size() < kMaxClaves || conocidas.count(nombre)) conocidas[nombre] = ahora;
+  }
+
+ private:
+  static double Segundos(Instante d) { return std::chrono::duration<double>(d).count(); }
+
+  // As TIntentosAcceso's step: the keys checked, then counted.
+  Resultado Paso(const std::vector<Llave>& llaves, bool comprobar, bool contar) {
     const Instante ahora = limite_.Ahora();
     std::vector<Contador*> contadores;
+    std::vector<bool> frenadas;
     for (std::size_t i = 0; i < llaves.size(); ++i) {
       Contador* c = limite_.Buscar(limite_.claves_, Nombre(llaves[i]), ahora);
       contadores.push_back(c);
-      if (!c || Vencida(c->inicio, ahora)) continue;
+      frenadas.push_back(false);
+      if (!c || !comprobar) continue;
       const Limite& l = llaves[i].limite;
-      if (c->fallos >= l.maximo) {
-        const bool avisar = !c->avisado;
-        c->avisado = true;
-        return {Turno::Bloqueado, i, avisar};
+      const bool vigente = !Vencida(c->inicio, ahora);
+      const int fallos = vigente ? c->fallos : 0;
+      const TIntentosAcceso::Juicio j =
+          TIntentosAcceso::Juzgar(l, fallos, llaves[i].enCurso, vigente ? Segundos(ahora - c->ultimo) : 1e9,
+                                  Segundos(c->inicio + kVentana - ahora));
+      if (j.turno == Turno::Bloqueado) {
+        const bool avisar = fallos >= l.maximo && !c->avisado;
+        if (fallos >= l.maximo) c->avisado = true;
+        return {Turno::Bloqueado, i, avisar, 0, j.espera};
       }
-      if (c->fallos >= l.Desde() && ahora - c->ultimo < std::chrono::seconds(l.pausaSegundos))
-        return {Turno::Frenado, i, false};
+      if (j.turno == Turno::Frenado) return {Turno::Frenado, i, false, 0, j.espera};
+      frenadas[i] = j.frenada;
     }
     Resultado r;
     for (std::size_t i = 0; i < llaves.size(); ++i) {
       Contador* c = contadores[i];
-      if (!c) continue;
+      if (!c || (!contar && !frenadas[i])) continue;
       if (Vencida(c->inicio, ahora)) *c = Contador{0, ahora, ahora, false};
-      ++c->fallos;
+      if (contar) ++c->fallos;
       c->ultimo = ahora;
-      const Limite& l = llaves[i].limite;
-      if (!r.avisar && l.Desde() < l.maximo && c->fallos == l.Desde()) r = {Turno::Concedido, i, true};
+      if (contar && !r.avisar && llaves[i].limite.EmpiezaFreno(c->fallos))
+        r = {Turno::Concedido, i, true, c->fallos, 0};
     }
     return r;
   }
 
-  void Exito(const Llave& borrar, const Llave& devolver) override {
-    limite_.claves_.erase(Nombre(borrar));
-    auto it = limite_.claves_.find(Nombre(devolver));
-    if (it != limite_.claves_.end() && !Vencida(it->second.inicio, limite_.Ahora()) && it->second.fallos > 0)
-      --it->second.fallos;
-  }
-
- private:
   std::string Nombre(const Llave& llave) const {
     std::string k = base_;
     k += '\n';
@@ -180,11 +210,17 @@ void LimiteIntentos::SetReloj(Reloj reloj) {
 }
 
 void LimiteIntentos::Vaciar() {
-  std::lock_guard<std::mutex> lock(mu_);
-  claves_.clear();
-  direcciones_.clear();
-  pares_.clear();
-  secciones_.clear();
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    claves_.clear();
+    direcciones_.clear();
+    conocidas_.clear();
+    vistasConocidas_.clear();
+    pares_.clear();
+    secciones_.clear();
+  }
+  std::lock_guard<std::mutex> lock(enCursoMu_);
+  enCurso_.clear();
 }
 
 LimiteIntentos::Instante LimiteIntentos::Ahora() const {
@@ -207,107 +243,195 @@ LimiteIntentos::Contador* LimiteIntentos::Buscar(Mapa& mapa, const std::string& 
   return &mapa.emplace(clave, Contador{0, ahora, ahora, false}).first->second;
 }
 
-// ---------------------------------------------------------------- the rule
+// ---------------------------------------------------------------- attempts in flight
 
-bool LimiteIntentos::Intentar(Almacen& almacen, Cuenta cuenta, std::string_view nombre, std::string_view direccion,
-                              Aviso& aviso) {
-  aviso = {};
-  const std::string clave = Clave(nombre);
-  // The address's own count first: one address at its bound never reaches the name's.
-  const std::vector<Llave> llaves{{cuenta, clave, Direccion(direccion), kPorDireccion},
-                                  {cuenta, clave, std::string(), kPorNombre}};
-  const Resultado r = almacen.Tomar(llaves);
-  if (r.avisar) aviso = AvisoDe(llaves[r.llave], r.turno);
-  return r.turno == Turno::Concedido;
+namespace {
+
+std::string ClaveEnCurso(const std::string& base, const Llave& llave) {
+  return base + '\n' + char(llave.cuenta) + llave.clave + '\n' + llave.direccion;
 }
 
-void LimiteIntentos::Exito(Almacen& almacen, Cuenta cuenta, std::string_view nombre, std::string_view direccion) {
-  const std::string clave = Clave(nombre);
-  almacen.Exito({cuenta, clave, Direccion(direccion), kPorDireccion}, {cuenta, clave, std::string(), kPorNombre});
+}  // namespace
+
+int LimiteIntentos::EnCurso(const std::string& base, const Llave& llave) {
+  std::lock_guard<std::mutex> lock(enCursoMu_);
+  const auto it = enCurso_.find(ClaveEnCurso(base, llave));
+  return it == enCurso_.end() ? 0 : it->second;
 }
 
-bool LimiteIntentos::TurnoBase::Tomar(std::chrono::steady_clock::time_point fin) {
-  std::unique_lock<std::mutex> lock(mu_);
-  const uint64_t numero = siguiente_++;
-  while (atendido_ != numero)
-    if (cv_.wait_until(lock, fin) == std::cv_status::timeout && atendido_ != numero) {
-      abandonados_.insert(numero);  // its turn passes on when it comes
-      return false;
-    }
-  return true;
+void LimiteIntentos::Empezar(const std::string& base, const std::vector<Llave>& llaves) {
+  std::lock_guard<std::mutex> lock(enCursoMu_);
+  for (const Llave& l : llaves) ++enCurso_[ClaveEnCurso(base, l)];
 }
 
-void LimiteIntentos::TurnoBase::Soltar() {
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    ++atendido_;
-    while (abandonados_.erase(atendido_) > 0) ++atendido_;
+void LimiteIntentos::Terminar(const std::string& base, const std::vector<Llave>& llaves) {
+  std::lock_guard<std::mutex> lock(enCursoMu_);
+  for (const Llave& l : llaves) {
+    const auto it = enCurso_.find(ClaveEnCurso(base, l));
+    if (it != enCurso_.end() && --it->second <= 0) enCurso_.erase(it);
   }
-  cv_.notify_all();
 }
 
-LimiteIntentos::TurnoBase& LimiteIntentos::TurnoDe(const std::string& base) {
+// ---------------------------------------------------------------- the rules
+
+std::vector<Llave> LimiteIntentos::Llaves(Cuenta cuenta, const std::string& clave, std::string_view direccion) {
+  return {{cuenta, clave, Direccion(direccion), kPorDireccion}, {cuenta, clave, std::string(), kPorNombre}};
+}
+
+LimiteIntentos::Veredicto LimiteIntentos::Intentar(Almacen& almacen, const std::string& base,
+                                                   const std::vector<Llave>& llaves, bool conocida, Aviso& aviso) {
+  // From a known address only its own failures count: the name's count from
+  // everywhere does not hold it up, nor do its attempts in flight.
+  std::vector<Llave> comprobadas(llaves.begin(), llaves.begin() + (conocida ? 1 : 2));
+  if (!conocida)
+    for (Llave& l : comprobadas) l.enCurso = EnCurso(base, l);
+  const Resultado r = almacen.Comprobar(comprobadas);
+  if (r.avisar) aviso = AvisoDe(comprobadas[r.llave], r);
+  if (r.turno != Turno::Concedido) return {false, r.espera, conocida};
+  Empezar(base, llaves);
+  return {true, 0, conocida};
+}
+
+Turn& LimiteIntentos::TurnoDe(const std::string& base) {
   std::lock_guard<std::mutex> lock(mu_);
-  std::unique_ptr<TurnoBase>& turno = turnos_[base];
-  if (!turno) turno = std::make_unique<TurnoBase>();
+  std::unique_ptr<Turn>& turno = turnos_[base];
+  if (!turno) turno = std::make_unique<Turn>(kPlazas);
   return *turno;
 }
 
 template <class F>
-auto LimiteIntentos::EnBase(TIBDatabase& db, F&& f) {
+auto LimiteIntentos::EnBase(TIBDatabase& db, TIntentosAcceso& tabla, const Turn::Asker& quien, bool aparcar, F&& f) {
+  if (!tabla.Disponible()) {
+    EnMemoria almacen(*this, db.DatabaseName);
+    return f(almacen);
+  }
   const auto fin = CallDeadline::Current().value_or(std::chrono::steady_clock::now() + kEsperaSinLlamada);
-  TurnoBase& turno = TurnoDe(db.DatabaseName);
-  if (!turno.Tomar(fin)) throw Exception(kSinTurno);
+  Turn& turno = TurnoDe(db.DatabaseName);
+  // Refused (no place among the parked calls) or not had in time.
+  if (turno.Take(quien, aparcar, fin) != Turn::Outcome::Taken) throw Exception(kSinTurno);
   struct EnTurno {
-    TurnoBase& turno;
-    bool tenido = true;
-    void Soltar() {
-      if (tenido) turno.Soltar();
-      tenido = false;
-    }
-    ~EnTurno() { Soltar(); }
+    Turn& turno;
+    ~EnTurno() { turno.Release(); }
   } enTurno{turno};
-  TIntentosAcceso tabla(db, HoraFija());
   try {
-    if (tabla.Disponible()) {
-      EnTabla almacen(tabla);
-      return f(almacen);
-    }
+    EnTabla almacen(tabla);
+    return f(almacen);
   } catch (const EIBError& e) {
     // Still meeting another process's writes at the deadline.
     if (e.IsKeyOrLockConflict()) throw Exception(kSinTurno);
     throw;
   }
-  enTurno.Soltar();
-  EnMemoria almacen(*this, db.DatabaseName);
-  return f(almacen);
 }
 
-bool LimiteIntentos::Intentar(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion,
-                              Aviso& aviso) {
-  return EnBase(db, [&](Almacen& a) { return Intentar(a, cuenta, nombre, direccion, aviso); });
+namespace {
+
+std::string ClaveVista(const Llave& llave) { return char(llave.cuenta) + llave.clave + '\n' + llave.direccion; }
+
+}  // namespace
+
+void LimiteIntentos::VistaConocida(const Llave& llave) {
+  std::lock_guard<std::mutex> lock(mu_);
+  const Instante ahora = Ahora();
+  if (vistasConocidas_.size() >= kMaxClaves)
+    for (auto i = vistasConocidas_.begin(); i != vistasConocidas_.end();)
+      i = ahora - i->second >= kConocida ? vistasConocidas_.erase(i) : ++i;
+  if (vistasConocidas_.size() < kMaxClaves) vistasConocidas_[ClaveVista(llave)] = ahora;
+}
+
+bool LimiteIntentos::PuedeEsperar(Cuenta cuenta, std::string_view nombre, std::string_view direccion) {
+  const Llave llave = Llaves(cuenta, Clave(nombre), direccion)[0];
+  std::lock_guard<std::mutex> lock(mu_);
+  if (const auto it = vistasConocidas_.find(ClaveVista(llave));
+      it != vistasConocidas_.end() && Ahora() - it->second < kConocida)
+    return true;
+  if (turnos_.empty()) return true;
+  for (const auto& [base, turno] : turnos_)
+    if (turno->HasPlace({llave.direccion, false})) return true;
+  return false;
+}
+
+LimiteIntentos::Veredicto LimiteIntentos::Intentar(TIBDatabase& db, Cuenta cuenta, std::string_view nombre,
+                                                   std::string_view direccion, Aviso& aviso) {
+  aviso = {};
+  const std::vector<Llave> llaves = Llaves(cuenta, Clave(nombre), direccion);
+  // Read before the turn, which the known go first for; nothing is written before it.
+  TIntentosAcceso tabla(db, HoraFija());
+  const bool enTabla = tabla.Disponible();
+  const bool conocida = enTabla && tabla.Conocida(llaves[0]);
+  if (conocida) VistaConocida(llaves[0]);
+  return EnBase(db, tabla, {Direccion(direccion), conocida}, true, [&](Almacen& a) {
+    return Intentar(a, db.DatabaseName, llaves, enTabla ? conocida : a.Conocida(llaves[0]), aviso);
+  });
+}
+
+template <class F>
+auto LimiteIntentos::Terminando(TIBDatabase& db, const std::vector<Llave>& llaves, F&& f) {
+  struct Fin {
+    LimiteIntentos& limite;
+    const std::string& base;
+    const std::vector<Llave>& llaves;
+    ~Fin() { limite.Terminar(base, llaves); }
+  } fin{*this, db.DatabaseName, llaves};
+  TIntentosAcceso tabla(db, HoraFija());
+  return EnBase(db, tabla, {llaves[0].direccion, false}, false, std::forward<F>(f));
 }
 
 void LimiteIntentos::Exito(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion) {
-  EnBase(db, [&](Almacen& a) { Exito(a, cuenta, nombre, direccion); });
+  const std::vector<Llave> llaves = Llaves(cuenta, Clave(nombre), direccion);
+  Terminando(db, llaves, [&](Almacen& a) { a.Exito(llaves[0]); });
+  VistaConocida(llaves[0]);
+}
+
+void LimiteIntentos::Fallido(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion,
+                             Aviso& aviso) {
+  aviso = {};
+  const std::vector<Llave> llaves = Llaves(cuenta, Clave(nombre), direccion);
+  const Resultado r = Terminando(db, llaves, [&](Almacen& a) { return a.Contar(llaves); });
+  if (r.avisar) aviso = AvisoDe(llaves[r.llave], r);
+}
+
+void LimiteIntentos::Abandonado(const TIBDatabase& db, Cuenta cuenta, std::string_view nombre,
+                                std::string_view direccion) {
+  Terminar(db.DatabaseName, Llaves(cuenta, Clave(nombre), direccion));
 }
 
 bool LimiteIntentos::Recuperar(TIBDatabase& db, std::string_view email, std::string_view direccion, Aviso& aviso) {
   aviso = {};
   const std::vector<Llave> llaves{{Cuenta::Recuperacion, Clave(email), Direccion(direccion), kRecuperaciones}};
-  const Resultado r = EnBase(db, [&](Almacen& a) { return a.Tomar(llaves); });
-  if (r.avisar) aviso = AvisoDe(llaves[r.llave], r.turno);
+  TIntentosAcceso tabla(db, HoraFija());
+  const Resultado r =
+      EnBase(db, tabla, {Direccion(direccion), false}, true, [&](Almacen& a) { return a.Tomar(llaves); });
+  if (r.avisar) aviso = AvisoDe(llaves[r.llave], r);
   return r.turno == Turno::Concedido;
 }
 
-bool LimiteIntentos::Intentar(Cuenta cuenta, std::string_view nombre, std::string_view direccion, Aviso& aviso) {
+LimiteIntentos::Veredicto LimiteIntentos::Intentar(Cuenta cuenta, std::string_view nombre, std::string_view direccion,
+                                                   Aviso& aviso) {
+  aviso = {};
+  const std::vector<Llave> llaves = Llaves(cuenta, Clave(nombre), direccion);
   EnMemoria almacen(*this, {});
-  return Intentar(almacen, cuenta, nombre, direccion, aviso);
+  return Intentar(almacen, {}, llaves, almacen.Conocida(llaves[0]), aviso);
 }
 
 void LimiteIntentos::Exito(Cuenta cuenta, std::string_view nombre, std::string_view direccion) {
-  EnMemoria almacen(*this, {});
-  Exito(almacen, cuenta, nombre, direccion);
+  const std::vector<Llave> llaves = Llaves(cuenta, Clave(nombre), direccion);
+  {
+    EnMemoria almacen(*this, {});
+    almacen.Exito(llaves[0]);
+  }
+  Terminar({}, llaves);
+}
+
+void LimiteIntentos::Fallido(Cuenta cuenta, std::string_view nombre, std::string_view direccion, Aviso& aviso) {
+  aviso = {};
+  const std::vector<Llave> llaves = Llaves(cuenta, Clave(nombre), direccion);
+  Resultado r;
+  {
+    EnMemoria almacen(*this, {});
+    r = almacen.Contar(llaves);
+  }
+  Terminar({}, llaves);
+  if (r.avisar) aviso = AvisoDe(llaves[r.llave], r);
 }
 
 LimiteIntentos::Par* LimiteIntentos::BuscarPar(const std::string& clave, Instante ahora) {
@@ -347,7 +471,7 @@ LimiteIntentos::Credenciales LimiteIntentos::ComprobarCredenciales(std::string_v
   if (!compartida && (it == pares_.end() || !it->second.conocida)) {
     if (it != pares_.end() && enVentana(it->second.cuenta) &&
         it->second.cuenta.fallos >= kCredencialesPorDireccion.maximo) {
-      if (!std::exchange(it->second.cuenta.avisado, true)) aviso = AvisoDe(deDireccion, Turno::Bloqueado);
+      if (!std::exchange(it->second.cuenta.avisado, true)) aviso = AvisoDe(deDireccion, Resultado{Turno::Bloqueado});
       return Credenciales::Bloqueadas;
     }
     if (enVentana(seccionEntera) && seccionEntera.fallos >= kCredencialesSeccion.Desde() &&
@@ -363,7 +487,8 @@ LimiteIntentos::Credenciales LimiteIntentos::ComprobarCredenciales(std::string_v
   }
   if (par) contar(par->cuenta);
   contar(seccionEntera);
-  if (seccionEntera.fallos == kCredencialesSeccion.Desde()) aviso = AvisoDe(deSeccion, Turno::Concedido);
+  if (seccionEntera.fallos == kCredencialesSeccion.Desde())
+    aviso = AvisoDe(deSeccion, Resultado{Turno::Concedido, 0, true, seccionEntera.fallos});
   Aviso deDireccionEntera;
   FalloDeDireccion(direccion, deDireccionEntera);
   if (!deDireccionEntera.texto.empty()) aviso = deDireccionEntera;
@@ -405,21 +530,41 @@ void Registrar(CallContext& llamada, const LimiteIntentos::Aviso& aviso) {
 
 }  // namespace
 
-bool IntentoPermitido(CallContext& llamada, TIBDatabase& db, LimiteIntentos::Cuenta cuenta, std::string_view nombre) {
+IntentoAcceso::IntentoAcceso(CallContext& llamada, TIBDatabase& db, LimiteIntentos::Cuenta cuenta,
+                             std::string_view nombre)
+    : llamada_(llamada), db_(db), cuenta_(cuenta), nombre_(nombre) {
   LimiteIntentos::Aviso aviso;
-  const bool permitido = LimiteIntentosLogin().Intentar(db, cuenta, nombre, llamada.DireccionCliente(), aviso);
+  veredicto_ = LimiteIntentosLogin().Intentar(db, cuenta, nombre, llamada.DireccionCliente(), aviso);
+  enCurso_ = veredicto_.permitido;
   Registrar(llamada, aviso);
-  return permitido;
 }
 
-void IntentoCorrecto(CallContext& llamada, TIBDatabase& db, LimiteIntentos::Cuenta cuenta, std::string_view nombre) {
-  LimiteIntentosLogin().Exito(db, cuenta, nombre, llamada.DireccionCliente());
+IntentoAcceso::~IntentoAcceso() {
+  if (enCurso_) LimiteIntentosLogin().Abandonado(db_, cuenta_, nombre_, llamada_.DireccionCliente());
 }
 
-void IntentoFallido(CallContext& llamada) {
+std::string IntentoAcceso::Rechazo() const {
+  return "Demasiados intentos; espere " + std::to_string(std::max(1, veredicto_.espera)) + " s";
+}
+
+void IntentoAcceso::Correcto() {
+  if (!enCurso_) return;
+  enCurso_ = false;
+  LimiteIntentosLogin().Exito(db_, cuenta_, nombre_, llamada_.DireccionCliente());
+}
+
+void IntentoAcceso::Fallido() {
+  if (!enCurso_) return;
+  enCurso_ = false;
   LimiteIntentos::Aviso aviso;
-  LimiteIntentosLogin().Fallo(llamada.DireccionCliente(), aviso);
-  Registrar(llamada, aviso);
+  LimiteIntentosLogin().Fallido(db_, cuenta_, nombre_, llamada_.DireccionCliente(), aviso);
+  Registrar(llamada_, aviso);
+  LimiteIntentosLogin().Fallo(llamada_.DireccionCliente(), aviso);
+  Registrar(llamada_, aviso);
+}
+
+void ComprobarEspera(CallContext& llamada, LimiteIntentos::Cuenta cuenta, std::string_view nombre) {
+  if (!LimiteIntentosLogin().PuedeEsperar(cuenta, nombre, llamada.DireccionCliente())) throw Exception(kSinTurno);
 }
 
 bool RecuperacionPermitida(CallContext& llamada, TIBDatabase& db, std::string_view email) {

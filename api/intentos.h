@@ -7,14 +7,24 @@
 // "ana@x.com" share one count; windows run 15 minutes from a key's first
 // attempt.
 //
-// Whose attempts lock what, so that knowing a name is not enough to lock its
-// owner out:
-// - per name and caller's address: 5 attempts in the window, then that
+// The log-ins' rules (OWASP ASVS: slow a guesser down, never lock the owner
+// out), per name:
+// - an address where the name logged in within 30 days is known to it: the
+//   name's failures from elsewhere never slow or refuse an attempt from there;
+// - per name and caller's address: 5 failures in the window, then that
 //   address is refused on that name until the window ends;
-// - per name from every address: from 10 attempts one every 10 seconds at
-//   most, and 50 lock the name until the window ends;
+// - per name from every address but the known ones: from 10 failures one
+//   attempt per 10 seconds, from 50 one per 60 seconds; never a lock, so an
+//   address with no failures of its own is held up only past 10 failures;
+// - an attempt is let through before its password is checked and counted as
+//   a failure only once the password was found wrong: attempts in flight are
+//   no failures. Of one process's attempts in flight from an address that is
+//   not known, no more get their password checked than its failures leave to
+//   its bound (and on the name's count, than its slowing leaves);
+// - a refusal says it is one and for how long ("Demasiados intentos; espere
+//   N s"), where the method has a text to say it in;
 // - a password recovery never counts as a failed password: 3 per e-mail and
-//   address in the window;
+//   address in the window, counted before it runs;
 // - a section's credentials are one pair that the booking site or the
 //   gateway sends on every call: an address once served the right pair is
 //   known and always has its pair checked. From any other address, 5 wrong
@@ -25,20 +35,18 @@
 //   machine that the service does not trust passes every caller on from one
 //   address, where the site and a guesser cannot be told apart: its calls
 //   are checked as a known address's.
-// An attempt is counted before its password is checked, with its check, in
-// one step (a success takes it back): of attempts at the same moment no more
-// than a bound get their password checked. A refusal answers like a wrong
-// password, so it never tells whether the name exists.
 //
 // Where the counts live: in the database the log-in reads (the call's hotel
 // database for web accounts and recoveries, the company database for staff
-// log-ins), table INTENTOS_ACCESO (foundation/intentosacceso.h), so that
-// every service process on that database shares them, whichever instance an
-// attempt reaches, and a restart keeps them; the windows run on the database
-// server's clock. A database without that table, or with its table from
-// before addresses were counted, is counted in this process's memory
-// instead, per database name: there each instance counts on its own and a
-// restart forgets. The service's own credentials are counted in memory.
+// log-ins), tables INTENTOS_ACCESO and ACCESOS_CORRECTOS
+// (foundation/intentosacceso.h), so that every service process on that
+// database shares them, whichever instance an attempt reaches, and a restart
+// keeps them; the windows run on the database server's clock. A database
+// without those tables, or with INTENTOS_ACCESO from before addresses were
+// counted, is counted in this process's memory instead, per database name:
+// there each instance counts on its own and a restart forgets. The service's
+// own credentials are counted in memory, and so are the attempts in flight,
+// each process its own.
 //
 // Past 50 failures from one address in its window, one warning line says so
 // (counted in each process's memory). Nothing of this goes over the wire.
@@ -47,26 +55,41 @@
 // (each on the call's own attachment, for a few statements in one short
 // no-wait transaction): with the embedded engine every attachment keeps its
 // own page cache, and attachments writing the same pages at once hand them to
-// each other through the disk, so that a crowd of log-ins of one user at once
-// would slow them all to a standstill. A call waits for its turn at most until its deadline
-// (platform/deadline.h; 10 seconds outside a call), then the log-in fails
-// with an error of its own, never the engine's text; so does a conflict with
-// another process that outlasts the deadline.
+// each other through the disk, so that a crowd of log-ins at once would slow
+// them all to a standstill. That turn (platform/turn.h) is taken before the
+// password is checked, and again to count the failure or the success. A REST
+// call that finds it taken before its password is checked is parked: it
+// holds no worker and no waiting place of the pool until the turn is kept
+// for it, and then runs again from its start (nothing before the turn
+// writes). The parked calls of one database have kPlazas: 8 for callers
+// whose address is not known to the name, 2 of them per address, and 256
+// more for attempts from known addresses, which go first (three turns in a
+// row at most while others wait); a call past them fails at once with an
+// error of its own ("Demasiados accesos a la vez"), never the engine's text.
+// The staff log-in asks first, before it opens the company database
+// (PuedeEsperar, from what this process has seen), so that a stranger past
+// the places costs no database work. A turn taken after the password was checked, or
+// outside a REST call, is waited for on the thread, ahead of the parked
+// calls, at most until the call's deadline (platform/deadline.h; 10 seconds
+// outside a call): then, and for a conflict with another process that
+// outlasts the deadline, the log-in fails with that error too.
 //
 // Ownership and lifetime: LimiteIntentosLogin() is the one instance of the
 // process, made on first use and kept until exit; the methods of every
 // session share it. Other instances (tests) live as long as their owner. The
 // database given to a call is used during the call only.
-// Memory: at most kMaxClaves keys; when that is full, keys whose window has
-// ended are dropped, and while it stays full a new key is not tracked. One
-// turn per database name, kept until exit. The credentials' addresses are
-// kept apart in as many, a known one until exit.
+// Memory: at most kMaxClaves keys, and as many known addresses (twice: per
+// database in memory counts, and as this process has seen them); when that is
+// full, keys whose window has ended (addresses no longer known) are dropped,
+// and while it stays full a new one is not tracked. One entry per key with
+// attempts in flight. One turn per database name, kept until exit.
+// The credentials' addresses are kept apart in as many, a known one until
+// exit.
 // Threads: any; one mutex guards the memory counts and the turns' list
-// (never held while the database is read or written), and each database's
-// turn is held while its table is read and written (its own mutex guards
-// only its numbers).
+// (never held while the database is read or written), another the attempts
+// in flight, and each database's turn is held while its table is read and
+// written.
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -75,13 +98,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "foundation/intentosacceso.h"
+#include "platform/turn.h"
 
 class TIBDatabase;
 
@@ -95,7 +118,8 @@ class LimiteIntentos {
   using Cuenta = TIntentosAcceso::Cuenta;
   using Limite = TIntentosAcceso::Limite;
   static constexpr Limite kPorDireccion{5, 0, 0};
-  static constexpr Limite kPorNombre{50, 10, 10};
+  // From every address not known to the name: slowed, never locked.
+  static constexpr Limite kPorNombre{std::numeric_limits<int>::max(), 10, 10, 50, 60};
   static constexpr Limite kRecuperaciones{3, 0, 0};
   // Wrong pairs of a section's credentials: per address, and from every
   // address (never locked: slowed to one pair checked a second).
@@ -103,7 +127,10 @@ class LimiteIntentos {
   static constexpr Limite kCredencialesSeccion{std::numeric_limits<int>::max(), 50, 1};
   static constexpr int kFallosDireccion = 50;
   static constexpr std::chrono::minutes kVentana{TIntentosAcceso::kMinutos};
+  static constexpr std::chrono::hours kConocida{24 * TIntentosAcceso::kDiasConocida};
   static constexpr std::size_t kMaxClaves = 100000;
+  // The parked calls a database's turn holds (see above).
+  static constexpr Turn::Places kPlazas{.others = 8, .per_address = 2, .first = 256};
 
   // A line the caller logs: level and text (empty: none).
   struct Aviso {
@@ -117,25 +144,42 @@ class LimiteIntentos {
   // letters in lower case, other bytes as they are.
   static std::string Clave(std::string_view nombre);
 
+  // What the bound made of one attempt.
+  struct Veredicto {
+    bool permitido = false;
+    int espera = 0;         // refused: seconds until the bound lets the address try again
+    bool conocida = false;  // the name logged in from that address within kConocida
+  };
+
   // Counted on `db`: in its table, or in memory when it has none.
   // One attempt on the account from `direccion` (the caller's address; ""
-  // for a call made by hand): true when its password may be checked, the
-  // attempt then counting as failed unless Exito follows. False when a bound
-  // refuses it. `aviso`: the refusal's line, once per window of each key (of
-  // every process sharing the table), or the line that the name slows down.
-  bool Intentar(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion, Aviso& aviso);
+  // for a call made by hand): permitted when its password may be checked. It
+  // is then in flight until Exito, Fallido or Abandonado ends it, once.
+  // `aviso`: the refusal's line, once per window of each key (of every
+  // process sharing the table).
+  Veredicto Intentar(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion, Aviso& aviso);
   // The attempt's password was right: the account's count from that address
-  // starts again, and the name's gives the attempt back.
+  // starts again, and the address is known to the name.
   void Exito(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion);
+  // It was wrong: one failure on the name from the address and from
+  // everywhere. `aviso`: the line that the name slows down, when it begins to.
+  void Fallido(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion, Aviso& aviso);
+  // Neither was known (the call failed before): the attempt counts nothing.
+  void Abandonado(const TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion);
+  // Whether an attempt on the account from `direccion` could wait for its
+  // database's turn now, before the database is opened: false only while
+  // every database's turn is taken with no place for a caller from there, and
+  // this process has not seen the name log in from there (it reads nothing).
+  bool PuedeEsperar(Cuenta cuenta, std::string_view nombre, std::string_view direccion);
   // One password recovery of the e-mail from `direccion`: false when its
   // bound refuses it (`aviso` as for Intentar).
   bool Recuperar(TIBDatabase& db, std::string_view email, std::string_view direccion, Aviso& aviso);
 
-  // The same counted in this object's memory alone, under no database (the
-  // service's credentials; what a database without the table gets, under
-  // its name).
-  bool Intentar(Cuenta cuenta, std::string_view nombre, std::string_view direccion, Aviso& aviso);
+  // The same counted in this object's memory alone, under no database (what
+  // a database without the tables gets, under its name).
+  Veredicto Intentar(Cuenta cuenta, std::string_view nombre, std::string_view direccion, Aviso& aviso);
   void Exito(Cuenta cuenta, std::string_view nombre, std::string_view direccion);
+  void Fallido(Cuenta cuenta, std::string_view nombre, std::string_view direccion, Aviso& aviso);
 
   // What a section's credentials got.
   enum class Credenciales : unsigned char {
@@ -168,6 +212,7 @@ class LimiteIntentos {
   class Almacen;
   class EnMemoria;
   class EnTabla;
+  using Llave = TIntentosAcceso::Llave;
   using Instante = std::chrono::nanoseconds;  // since the clock's epoch
   struct Contador {
     int fallos = 0;
@@ -179,28 +224,27 @@ class LimiteIntentos {
 
   Instante Ahora() const;  // with mu_ held
   std::optional<TDateTime> HoraFija();
-  // The rule: the account's keys from the address and from everywhere, on `almacen`.
-  bool Intentar(Almacen& almacen, Cuenta cuenta, std::string_view nombre, std::string_view direccion, Aviso& aviso);
-  void Exito(Almacen& almacen, Cuenta cuenta, std::string_view nombre, std::string_view direccion);
-  // Runs `f` on the table of `db` in the database's turn, or on this
-  // object's memory under its name when it has none.
+  // The account's keys: from the address, and from everywhere.
+  static std::vector<Llave> Llaves(Cuenta cuenta, const std::string& clave, std::string_view direccion);
+  // The rules on `almacen`, under the database name `base` (its attempts in flight).
+  Veredicto Intentar(Almacen& almacen, const std::string& base, const std::vector<Llave>& llaves, bool conocida,
+                     Aviso& aviso);
+  // Runs `f` on the table of `db` in the database's turn, taken as `quien`
+  // (parked when `aparcar`), or on this object's memory under its name when
+  // it has none.
   template <class F>
-  auto EnBase(TIBDatabase& db, F&& f);
-  // One database's turn: calls get it in the order they asked for it, each
-  // waiting at most until its deadline (false: it gave up).
-  class TurnoBase {
-   public:
-    bool Tomar(std::chrono::steady_clock::time_point fin);
-    void Soltar();
-
-   private:
-    std::mutex mu_;
-    std::condition_variable cv_;
-    uint64_t siguiente_ = 0;  // the next caller's number
-    uint64_t atendido_ = 0;   // the number whose turn it is
-    std::set<uint64_t> abandonados_;
-  };
-  TurnoBase& TurnoDe(const std::string& base);
+  auto EnBase(TIBDatabase& db, TIntentosAcceso& tabla, const Turn::Asker& quien, bool aparcar, F&& f);
+  // Runs `f` as EnBase does, the turn waited for on the thread (the
+  // password was read), and then, whatever `f` did, ends the attempt in
+  // flight: counted before it leaves them, so that no other attempt finds it
+  // in neither.
+  template <class F>
+  auto Terminando(TIBDatabase& db, const std::vector<Llave>& llaves, F&& f);
+  // The attempts in flight of each key, under its database's name.
+  int EnCurso(const std::string& base, const Llave& llave);
+  void Empezar(const std::string& base, const std::vector<Llave>& llaves);
+  void Terminar(const std::string& base, const std::vector<Llave>& llaves);
+  Turn& TurnoDe(const std::string& base);
   void FalloDeDireccion(std::string_view direccion, Aviso& aviso);  // with mu_ held
   // The counter of `clave`, made when absent; nullptr when the map is full.
   Contador* Buscar(Mapa& mapa, const std::string& clave, Instante ahora);
@@ -218,7 +262,14 @@ class LimiteIntentos {
   Reloj reloj_;
   Mapa claves_;
   Mapa direcciones_;
-  std::map<std::string, std::unique_ptr<TurnoBase>> turnos_;
+  std::unordered_map<std::string, Instante> conocidas_;  // the last success of a key
+  // The keys (kind, name and address, of any database) that this process
+  // has seen known, and when: PuedeEsperar lets them try.
+  std::unordered_map<std::string, Instante> vistasConocidas_;
+  void VistaConocida(const Llave& llave);
+  std::map<std::string, std::unique_ptr<Turn>> turnos_;
+  std::mutex enCursoMu_;
+  std::unordered_map<std::string, int> enCurso_;
   std::unordered_map<std::string, Par> pares_;
   Mapa secciones_;  // a section's wrong pairs from every address, by its key
 };
@@ -226,13 +277,40 @@ class LimiteIntentos {
 // The process's instance, shared by every REST session.
 LimiteIntentos& LimiteIntentosLogin();
 
-// The process's bound as the methods use it, with the call's address and
-// log, on the database the log-in reads: whether the attempt's password may
-// be checked (a refusal's line logged once per window), its success, and a
-// wrong password (the address's warning line); a recovery.
-bool IntentoPermitido(CallContext& llamada, TIBDatabase& db, LimiteIntentos::Cuenta cuenta, std::string_view nombre);
-void IntentoCorrecto(CallContext& llamada, TIBDatabase& db, LimiteIntentos::Cuenta cuenta, std::string_view nombre);
-void IntentoFallido(CallContext& llamada);
+// One log-in attempt of a method on the process's bound, with the call's
+// address and log, on the database the log-in reads (which must outlive it):
+// made before the password is read (Permitido: it may be; else Rechazo says
+// why), then Correcto or Fallido once the password is known. One that ends
+// with neither (the call failed before) counts nothing. Making it may raise
+// TurnParked (the call runs again when its turn comes) and fails with an
+// error of its own when the database's turn has no place for it.
+class IntentoAcceso {
+ public:
+  IntentoAcceso(CallContext& llamada, TIBDatabase& db, LimiteIntentos::Cuenta cuenta, std::string_view nombre);
+  ~IntentoAcceso();
+  IntentoAcceso(const IntentoAcceso&) = delete;
+  IntentoAcceso& operator=(const IntentoAcceso&) = delete;
+
+  bool Permitido() const { return veredicto_.permitido; }
+  // "Demasiados intentos; espere N s".
+  std::string Rechazo() const;
+  void Correcto();
+  void Fallido();
+
+ private:
+  CallContext& llamada_;
+  TIBDatabase& db_;
+  LimiteIntentos::Cuenta cuenta_;
+  std::string nombre_;
+  LimiteIntentos::Veredicto veredicto_;
+  bool enCurso_ = false;
+};
+
+// Fails with the error of a database's turn that has no place for the
+// attempt (LimiteIntentos::PuedeEsperar), before the database is opened.
+void ComprobarEspera(CallContext& llamada, LimiteIntentos::Cuenta cuenta, std::string_view nombre);
+
+// A password recovery on the process's bound (its refusal's line logged once per window).
 bool RecuperacionPermitida(CallContext& llamada, TIBDatabase& db, std::string_view email);
 
 }  // namespace api

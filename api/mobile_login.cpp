@@ -15,14 +15,17 @@
 #include "api/intentos.h"
 #include "api/mobile_frame.h"
 #include "api/puerta.h"
+#include "foundation/ajustesservicio.h"
 #include "foundation/conexionbd.h"
 #include "foundation/svccontext.h"
 #include "foundation/usuario.h"
 #include "foundation/version.h"
+#include "platform/addresslist.h"
 #include "platform/datetime.h"
 #include "platform/db/ibx.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
+#include "platform/inifile.h"
 #include "platform/rest/server.h"
 #include "platform/rest/session.h"
 #include "platform/servicelog.h"
@@ -39,6 +42,19 @@ constexpr mobile::TextosMarco kEmpleados{
 constexpr api::LimiteIntentos::Cuenta kPersonal = api::LimiteIntentos::Cuenta::Personal;
 constexpr const char* kLoginIncorrecto = "Error haciendo login. Contraseña incorrecta.";
 
+// [Mobile] IPsPermitidas: the callers that the staff app's methods answered
+// before a log-in (the company list, the staff's names) answer; empty, every
+// caller. A refusal is logged as the access sections' are.
+bool AntesDelLogin(api::CallContext& llamada, const char* metodo) {
+  TSvcContext& svc = llamada.Svc();
+  const TIniFile* ini = svc.GetIniServicio();
+  const std::string ips = ini ? Trim(LeerAjusteTexto(*ini, "Mobile", "IPsPermitidas")) : std::string();
+  if (ips.empty() || AddressList(ips).Contains(llamada.DireccionCliente())) return true;
+  svc.EscribirLog(kLogError, "Acceso denegado a " + std::string(metodo) + " desde " + llamada.DireccionCliente());
+  return false;
+}
+constexpr const char* kAccesoDenegado = "Acceso denegado";
+
 constexpr mobile::TextosMarco kVersionBD{
     .prefijoTrabajo = "Corvana Mobile. Error obteniendo versión de la base de datos:\n",
     .textoMedio = "Corvana Mobile. Error obteniendo versión de la base de datos %s: ",
@@ -53,6 +69,7 @@ rest::Json GetListaBD(api::CallContext& llamada) {
   static constexpr api::Marco kMarco{
       .metodo = __func__, .fallo = api::Fallo::Texto, .textoError = "Corvana Mobile. Error en GetListaBD "};
   nlohmann::ordered_json lista = nlohmann::ordered_json::array();
+  if (!AntesDelLogin(llamada, __func__)) return lista;
   api::EjecutarMarco(llamada, kMarco, [&](api::Trabajo& t) {
     const TConjuntoConexiones* conexiones = t.Svc().GetConexiones();
     const int32_t n = conexiones ? conexiones->GetNumElementos() : 0;
@@ -87,15 +104,19 @@ int LoginBDString(api::CallContext& llamada, const std::string& descripcion, con
         // and line ends around a name are a spelling of it (the log-in and its
         // bound trim them), so the name's check lets them through.
         api::ComprobarTextos({{"login", login, 30, true}, {"password", password, 30}});
+        // A stranger's attempt that could not wait for its database's turn
+        // is refused before the company database is opened.
+        api::ComprobarEspera(llamada, kPersonal, usuarioLogin);
         std::unique_ptr<IModuloDatosSesion> modulo = contexto.CrearModuloDatosSesion();
         if (!modulo) throw Exception("El servicio no crea módulos de datos de sesión");
         AbrirBaseEmpresa(contexto, *modulo, *contexto.GetConexiones()->GetElemento(id), true);
         // The attempt bound is counted in the company database, where USR
-        // lives; past it the log-in is refused like a wrong password, before
-        // the password is read.
+        // lives; past it the log-in is refused, saying so, before the
+        // password is read.
         TIBDatabase& base = modulo->GetBaseDatos();
-        if (!api::IntentoPermitido(llamada, base, kPersonal, usuarioLogin)) {
-          error = std::string(kLoginIncorrecto);
+        api::IntentoAcceso intento(llamada, base, kPersonal, usuarioLogin);
+        if (!intento.Permitido()) {
+          error = intento.Rechazo();
           return;
         }
         TUsuario& usuario = modulo->GetUsuario();
@@ -104,14 +125,14 @@ int LoginBDString(api::CallContext& llamada, const std::string& descripcion, con
         TIBTransaction& tr = modulo->GetTransaccion();
         if (!tr.InTransaction()) tr.StartTransaction();
         if (ValidarUsuario(usuario, modulo->GetQuery()) <= 0) {
-          api::IntentoFallido(llamada);
+          intento.Fallido();
           usuario.SetLogin("");
           usuario.SetPass("");
           contexto.EscribirLog(kLogError, "Corvana Mobile. Error haciendo login. Usuario o contraseña incorrectas.");
           error = std::string(kLoginIncorrecto);
           resultado = -1;
         } else {
-          api::IntentoCorrecto(llamada, base, kPersonal, usuarioLogin);
+          intento.Correcto();
           rest::Session* sesion = llamada.Sesion();
           if (!sesion) throw Exception("La llamada no tiene sesión");
           sesion->PutData(kClaveDescripcion, desc);
@@ -154,6 +175,10 @@ rest::Json getVersionServicioJSON(api::CallContext& llamada, rest::Out<std::stri
 
 rest::Json getEmpleados(api::CallContext& llamada, const std::string& bd_descripcion, rest::Out<std::string>& error) {
   nlohmann::ordered_json lista = nlohmann::ordered_json::array();
+  if (!AntesDelLogin(llamada, __func__)) {
+    error = std::string(kAccesoDenegado);
+    return lista;
+  }
   EjecutarMarco(
       llamada, __func__, kEmpleados, error.value,
       [&](IModuloDatosSesion& modulo) {

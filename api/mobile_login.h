@@ -17,7 +17,10 @@ namespace mobile {
 
 // Mobile staff app: company databases, log-in and versions
 // (api/mobile_login.cpp). Descriptions, logins and passwords lose every "^".
-// The descriptions of the company databases, in list order.
+// The descriptions of the company databases, in list order. This and
+// getEmpleados answer only the callers [Mobile] IPsPermitidas lists (when it
+// lists any); others get an empty list ("Acceso denegado" in getEmpleados'
+// error).
 rest::Json GetListaBD(api::CallContext& llamada);
 // 0 logged in: "descripcion", "login", "pass", "id" and the hotel settings
 // written into the REST session; -1 refused or failed, the session as it

@@ -1,14 +1,14 @@
-// The bound on log-in attempts on its table (INTENTOS_ACCESO), as every
-// log-in pays it: a successful log-in (its turn on the account from the
-// caller's address and on the name, counted before the password is checked,
-// then the success that closes the one's window and gives the other back,
-// each step a new row per key and the rows below it deleted) and an
-// attempt refused at its address's bound (what a guesser's flood costs),
-// against the same statements run bare through fbclient in the same
-// transactions, each prepared once as the attachment keeps them (the read of
-// the server's time and the table's columns that each operation makes first
-// included). Prints the ratios and the load
-// average at the end.
+// The bound on log-in attempts on its tables (INTENTOS_ACCESO,
+// ACCESOS_CORRECTOS), as every log-in pays it: a successful log-in from an
+// address where the name logged in before (the attempt checked against the
+// account's count from that address, then the success that closes its
+// window and renews the address's last success) and an attempt refused at
+// its address's bound (what a guesser's flood costs), against the same
+// statements run bare through fbclient in the same transactions, each
+// prepared once as the attachment keeps them (the read of the server's time
+// and the tables' columns that each operation makes first, and the read of
+// the known address, included). Prints the ratios and the load average at
+// the end.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -50,8 +50,9 @@ void BM_LimiteTurnoYExito(benchmark::State& state) {
   TIBDatabase& db = *base;
   api::LimiteIntentos limite;
   api::LimiteIntentos::Aviso aviso;
+  limite.Exito(db, Cuenta::Web, kEmail, kSitio);  // the site's address, known from then on
   g_exitoNs = bench::Cronometrar(state, [&] {
-    if (!limite.Intentar(db, Cuenta::Web, kEmail, kSitio, aviso)) throw std::runtime_error("refused");
+    if (!limite.Intentar(db, Cuenta::Web, kEmail, kSitio, aviso).permitido) throw std::runtime_error("refused");
     limite.Exito(db, Cuenta::Web, kEmail, kSitio);
   });
 }
@@ -62,10 +63,10 @@ void BM_LimiteRechazo(benchmark::State& state) {
   TIBDatabase& db = *base;
   api::LimiteIntentos limite;
   api::LimiteIntentos::Aviso aviso;
-  while (limite.Intentar(db, Cuenta::Web, kEmail, kIntruso, aviso)) {
-  }
+  while (limite.Intentar(db, Cuenta::Web, kEmail, kIntruso, aviso).permitido)
+    limite.Fallido(db, Cuenta::Web, kEmail, kIntruso, aviso);
   g_rechazoNs = bench::Cronometrar(state, [&] {
-    if (limite.Intentar(db, Cuenta::Web, kEmail, kIntruso, aviso)) throw std::runtime_error("granted");
+    if (limite.Intentar(db, Cuenta::Web, kEmail, kIntruso, aviso).permitido) throw std::runtime_error("granted");
   });
 }
 BENCHMARK(BM_LimiteRechazo)->Unit(benchmark::kMicrosecond);
@@ -73,20 +74,20 @@ BENCHMARK(BM_LimiteRechazo)->Unit(benchmark::kMicrosecond);
 // ---------------------------------------------------------------- bare
 
 const char* const kLeer =
-    "SELECT AHORA, DATEADD(MINUTE, :MINUTOS, AHORA) AS LIMITE,\n"
+    "SELECT AHORA, DATEADD(MINUTE, :MINUTOS, AHORA) AS LIMITE, DATEADD(DAY, :DIAS, AHORA) AS CONOCIDA,\n"
     "(SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='INTENTOS_ACCESO'\n"
-    "AND RDB$FIELD_NAME IN ('DIRECCION_', 'ULTIMO', 'NUMERO_')) AS COLUMNAS\n"
+    "AND RDB$FIELD_NAME IN ('DIRECCION_', 'ULTIMO', 'NUMERO_')) AS COLUMNAS,\n"
+    "(SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='ACCESOS_CORRECTOS'\n"
+    "AND RDB$FIELD_NAME='ULTIMO') AS CORRECTOS\n"
     "FROM (SELECT COALESCE(CAST(:AHORA AS TIMESTAMP), CURRENT_TIMESTAMP) AS AHORA FROM RDB$DATABASE)";
+const char* const kConocida =
+    "SELECT COUNT(*) FROM ACCESOS_CORRECTOS\nWHERE TIPO_=:TIPO_ AND CLAVE_=:CLAVE_ AND DIRECCION_=:DIRECCION_\n"
+    "AND ULTIMO>:CONOCIDA";
+const char* const kRenovar =
+    "UPDATE ACCESOS_CORRECTOS SET ULTIMO=:ULTIMO\nWHERE TIPO_=:TIPO_ AND CLAVE_=:CLAVE_ AND DIRECCION_=:DIRECCION_";
 const char* const kFila =
     "SELECT FIRST 1 NUMERO_, FALLOS, INICIO, COALESCE(ULTIMO, INICIO) AS ULTIMO, AVISADO\n"
     "FROM INTENTOS_ACCESO\nWHERE TIPO_=:TIPO_ AND CLAVE_=:CLAVE_ AND DIRECCION_=:DIRECCION_\nORDER BY NUMERO_ DESC";
-const char* const kInsertar =
-    "INSERT INTO INTENTOS_ACCESO (TIPO_, CLAVE_, DIRECCION_, NUMERO_, FALLOS, INICIO, ULTIMO, AVISADO)\n"
-    "VALUES (:TIPO_, :CLAVE_, :DIRECCION_, :NUMERO_, :FALLOS, :INICIO, :ULTIMO, :AVISADO)";
-const char* const kBorrarAnteriores =
-    "DELETE FROM INTENTOS_ACCESO\nWHERE TIPO_=:TIPO_ AND CLAVE_=:CLAVE_ AND DIRECCION_=:DIRECCION_\n"
-    "AND NUMERO_<:NUMERO_";
-
 // The statements of the bound, prepared once on one attachment (as the
 // attachment's kept statements are). Reads before an operation's first write
 // run, as the object layer's do, on a read-only read-committed transaction
@@ -127,21 +128,17 @@ struct Bare {
     if (texto.find(":INICIO") != std::string::npos) st.SetTimeStamp("INICIO", ahora);
     if (texto.find(":ULTIMO") != std::string::npos) st.SetTimeStamp("ULTIMO", ahora);
     if (texto.find(":AVISADO") != std::string::npos) st.SetText("AVISADO", "N");
+    if (texto.find(":CONOCIDA") != std::string::npos) st.SetTimeStamp("CONOCIDA", ahora - 30);
     st.Execute();
     if (st.HasColumns())
       while (st.Fetch()) {
       }
     st.Close();
   }
-  // A key's next row, and the rows below it deleted.
-  void Anotar(const std::string& direccion, int32_t& numero, int32_t fallos) {
-    ++numero;
-    Ejecutar(kInsertar, direccion, false, numero, fallos);
-    Ejecutar(kBorrarAnteriores, direccion, false, numero);
-  }
   void LeerHora() {
     bench::BareStatement& st = Preparada(kLeer, true);
     st.SetInteger("MINUTOS", -15);
+    st.SetInteger("DIAS", -30);
     st.SetNull("AHORA");
     st.Execute();
     st.Fetch();
@@ -154,27 +151,22 @@ struct Bare {
 void BM_BareTurnoYExito(benchmark::State& state) {
   try {
     Bare b;
-    // The keys start afresh, whatever the object layer's run left.
+    // The site's address known, its count from there empty, whatever the object layer's run left.
     b.con.Start();
     b.Ejecutar("DELETE FROM INTENTOS_ACCESO", "");
     b.con.Commit();
-    int32_t sitio = 0, nombre = 0;  // the keys' latest rows
     g_bareExitoNs = bench::Cronometrar(state, [&] {
-      // The turn: both keys read, then their next rows.
+      // The attempt: the address known, its key read (none: read once more, as in a snapshot).
+      b.LeerHora();
+      b.Ejecutar(kConocida, kSitio, true);
+      b.Ejecutar(kFila, kSitio, true);
+      b.Ejecutar(kFila, kSitio, true);
+      // The success: the key read again, the address's last success renewed.
       b.LeerHora();
       b.Ejecutar(kFila, kSitio, true);
-      b.Ejecutar(kFila, "", true);
-      b.con.Start();
-      b.Anotar(kSitio, sitio, 1);
-      b.Anotar("", nombre, 1);
-      b.con.Commit();
-      // The success: the address's window closed, the name's turn given back.
-      b.LeerHora();
       b.Ejecutar(kFila, kSitio, true);
-      b.Ejecutar(kFila, "", true);
       b.con.Start();
-      b.Anotar(kSitio, sitio, 0);
-      b.Anotar("", nombre, 0);
+      b.Ejecutar(kRenovar, kSitio);
       b.con.Commit();
     });
   } catch (const bench::IscError& e) {
@@ -188,6 +180,7 @@ void BM_BareRechazo(benchmark::State& state) {
     Bare b;
     g_bareRechazoNs = bench::Cronometrar(state, [&] {
       b.LeerHora();
+      b.Ejecutar(kConocida, kIntruso, true);
       b.Ejecutar(kFila, kIntruso, true);
     });
   } catch (const bench::IscError& e) {

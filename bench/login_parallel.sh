@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # The staff app's log-in under parallel load against the real service, then
-# its stop: the demo's service (embedded databases) on a free port, the load
-# of bench/login_parallel_load.py (one user from one address: 8 threads for
-# 12 s, then 50 at once; another user and the catalogue meanwhile), then
-# SIGTERM and how long the service takes to end (systemd gives it 60 s). The
-# service's log then says how many of the refusals were passwords found wrong
-# and whether the attempt bound locked or slowed the user (a refusal of the
-# right password that neither explains is a wrong one).
+# strangers' log-ins against the service's own clients, then its stop: the
+# demo's service (embedded databases) on a free port, the load of
+# bench/login_parallel_load.py (one user from one address: 8 threads for
+# 12 s, then 50 at once; another user and the catalogue meanwhile), the two
+# attacks of bench/login_flood_load.py (200 strangers' log-ins in flight for
+# FLOOD_SECONDS while the booking site, the gateway, the staff app and a
+# staff member call; then guessers of two names from ever new addresses
+# while their owners log in), then SIGTERM and how long the service takes to
+# end (systemd gives it 60 s). The service's log then says how many of the
+# refusals were passwords found wrong and whether the attempt bound locked
+# or slowed the user (a refusal of the right password that neither explains
+# is a wrong one).
 #
-#   bench/login_parallel.sh [BUILD_DIR]     (default: build; needs CorvanaSvcService and corvana_make_demo)
+#   bench/login_parallel.sh [BUILD_DIR] [FLOOD_SECONDS]
+#   (default: build and 20; needs CorvanaSvcService and corvana_make_demo)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$(realpath "${1:-build}")"
@@ -24,6 +30,7 @@ for _ in $(seq 1 100); do
   sleep 0.2
 done
 python3 -u bench/login_parallel_load.py "$PORT" "$PRODUCT/Cert/server.crt"
+python3 -u bench/login_flood_load.py "$PORT" "$PRODUCT/Cert/server.crt" "${2:-20}"
 start=$(date +%s.%N)
 kill -TERM "$pid"
 ended=no
@@ -36,7 +43,7 @@ if [ "$ended" = yes ]; then echo "stopped ${stop} s after SIGTERM"; else echo "s
 [ "$ended" = yes ] && pid=""
 log="$(find "$work" -name 'CorvanaSvc_*.log' | head -1)"
 if [ -n "$log" ]; then
-  echo "right passwords found wrong (log): $(grep -ac "Usuario o contrase" "$log" || true)"
+  echo "passwords found wrong (log lines; strangers' too, once a minute per address): $(grep -ac "Usuario o contrase" "$log" || true)"
   echo "windows locked by the attempt bound (log): $(grep -ac "Acceso rechazado durante 15 minutos" "$log" || true)"
   echo "names slowed by the attempt bound (log): $(grep -ac "Acceso frenado" "$log" || true)"
 fi

@@ -15,55 +15,27 @@ load average. A refusal of the right password is either the attempt bound
 wrong one: the service's log tells them apart (bench/login_parallel.sh counts
 its lines of passwords found wrong).
 """
-import base64
-import http.client
 import json
 import os
-import ssl
 import sys
 import threading
 import time
 import urllib.parse
 
+import app_client
+
 PORT = int(sys.argv[1])
 CA = sys.argv[2]
 COMPANY = sys.argv[3] if len(sys.argv) > 3 else "Hotel Corvana Demo"
-MOBILE = "Basic " + base64.b64encode(b"ZEKT:").decode()
 WRONG = "Error haciendo login. Contrase\u00f1a incorrecta."
 LIMIT = 5.0
 
 
-def context():
-    c = ssl.create_default_context(cafile=CA)
-    c.check_hostname = False
-    return c
-
-
-class Client:
+class Client(app_client.Client):
     """One connection and one REST session, as one app."""
 
     def __init__(self):
-        self.conn = None
-        self.session = None
-
-    def get(self, path):
-        if self.conn is None:
-            self.conn = http.client.HTTPSConnection("127.0.0.1", PORT, timeout=LIMIT, context=context())
-        headers = {"Authorization": MOBILE}
-        if self.session:
-            headers["Pragma"] = "dssession=" + self.session
-        try:
-            self.conn.request("GET", "/cloud/service/TCorvanaSvc/" + path, headers=headers)
-            r = self.conn.getresponse()
-            body = r.read().decode("utf-8", "replace")
-        except Exception:
-            self.conn.close()
-            self.conn = None
-            raise
-        pragma = r.getheader("Pragma") or ""
-        if pragma.startswith("dssession="):
-            self.session = pragma[len("dssession="):].split(",")[0]
-        return r.status, body
+        super().__init__(PORT, CA, LIMIT)
 
     def login(self, user, password):
         seg = lambda s: urllib.parse.quote(s, safe="")

@@ -68,6 +68,8 @@ constexpr std::array kAjustes{
     TAjusteServicio{"Pasarela", "IPsPermitidas", F::Texto, "", ""},
     TAjusteServicio{"Pasarela", "Usuario", F::Texto, "", ""},
     TAjusteServicio{"Pasarela", "Password", F::Secreto, "", ""},
+    // Who may call the staff app's methods answered before a log-in; "" anyone.
+    TAjusteServicio{"Mobile", "IPsPermitidas", F::Texto, "", ""},
     // ChannelManager: the channel managers' accounts, and the whole-request
     // limit of their requests in seconds (0 or less: this default).
     TAjusteServicio{"ChannelManager", "APIKeyRoomCloud", F::Secreto, "", ""},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <random>
 #include <thread>
@@ -63,14 +64,19 @@ void TIntentosAcceso::Leer() {
   tr.SetReadsOnAttachment(true);
   TIBQuery q(db_, tr);
   OpenSQL(q,
-          {"SELECT AHORA, DATEADD(MINUTE, :MINUTOS, AHORA) AS LIMITE,",
+          {"SELECT AHORA, DATEADD(MINUTE, :MINUTOS, AHORA) AS LIMITE, DATEADD(DAY, :DIAS, AHORA) AS CONOCIDA,",
            "(SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='INTENTOS_ACCESO'",
-           "AND RDB$FIELD_NAME IN ('DIRECCION_', 'ULTIMO', 'NUMERO_')) AS COLUMNAS",
+           "AND RDB$FIELD_NAME IN ('DIRECCION_', 'ULTIMO', 'NUMERO_')) AS COLUMNAS,",
+           "(SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='ACCESOS_CORRECTOS'",
+           "AND RDB$FIELD_NAME='ULTIMO') AS CORRECTOS",
            "FROM (SELECT COALESCE(CAST(:AHORA AS TIMESTAMP), CURRENT_TIMESTAMP) AS AHORA FROM RDB$DATABASE)"},
-          {{"MINUTOS", int32_t(-kMinutos)}, SqlNullIf(!hora_, "AHORA", SqlTimeStamp{hora_.value_or(TDateTime())})});
+          {{"MINUTOS", int32_t(-kMinutos)},
+           {"DIAS", int32_t(-kDiasConocida)},
+           SqlNullIf(!hora_, "AHORA", SqlTimeStamp{hora_.value_or(TDateTime())})});
   ahora_ = q.FieldByName("AHORA").AsDateTime();
   limite_ = q.FieldByName("LIMITE").AsDateTime();
-  tabla_ = q.FieldByName("COLUMNAS").AsInteger() == 3;
+  conocida_ = q.FieldByName("CONOCIDA").AsDateTime();
+  tabla_ = q.FieldByName("COLUMNAS").AsInteger() == 3 && q.FieldByName("CORRECTOS").AsInteger() == 1;
   q.Close();
   tr.Commit();
   leido_ = true;
@@ -173,39 +179,73 @@ void TIntentosAcceso::Anotar(TIBQuery& q, TIBSQL& sql, const Llave& llave, const
     Ejecutar(sql, {"DELETE FROM INTENTOS_ACCESO", kDeLaLlave, "AND NUMERO_<:NUMERO_"}, llave, {{"NUMERO_", numero}});
 }
 
-TIntentosAcceso::Resultado TIntentosAcceso::Tomar(const std::vector<Llave>& llaves) {
+TIntentosAcceso::Juicio TIntentosAcceso::Juzgar(const Limite& l, int fallos, int enCurso, double desdeUltimo,
+                                                double hastaFin) {
+  // Whole seconds, up; a thousandth over one (the clocks' rounding) is none.
+  auto segundos = [](double s) { return std::max(1, int(std::ceil(s - 0.001))); };
+  const int cuenta = fallos + enCurso;
+  // Only the attempts in flight fill the bound: they end in a moment.
+  if (cuenta >= l.maximo) return {Turno::Bloqueado, fallos >= l.maximo ? segundos(hastaFin) : 1, false};
+  const int pausa = l.Pausa(cuenta);
+  if (pausa == 0) return {};
+  if (desdeUltimo < pausa - 0.001) return {Turno::Frenado, segundos(pausa - desdeUltimo), false};
+  return {Turno::Concedido, 0, true};
+}
+
+bool TIntentosAcceso::Conocida(const Llave& llave) {
+  Leer();
+  TIBTransaction tr(db_);
+  tr.SetReadsOnAttachment(true);
+  TIBQuery q(db_, tr);
+  Preparar(q, {"SELECT COUNT(*) FROM ACCESOS_CORRECTOS", kDeLaLlave, "AND ULTIMO>:CONOCIDA"}, llave,
+           {{"CONOCIDA", SqlTimeStamp{conocida_}}})
+      .Open();
+  const bool conocida = q.Fields(0).AsInteger() > 0;
+  q.Close();
+  tr.Commit();
+  return conocida;
+}
+
+TIntentosAcceso::Resultado TIntentosAcceso::Paso(const std::vector<Llave>& llaves, bool comprobar, bool contar) {
   return Escribir([&](TIBQuery& q, TIBSQL& sql) {
     // Every key as its latest row stands: one at its bound, or slowed within
-    // its pause, refuses the attempt before anything is counted.
+    // its pause, refuses the attempt before anything is written.
     std::vector<Estado> estados;
+    std::vector<bool> frenadas;
     for (std::size_t i = 0; i < llaves.size(); ++i) {
       const Estado e = LeerEstado(q, llaves[i]);
-      const Limite& l = llaves[i].limite;
-      if (e.fallos >= l.maximo) {
+      estados.push_back(e);
+      if (!comprobar) {
+        frenadas.push_back(false);
+        continue;
+      }
+      const Juicio j = Juzgar(llaves[i].limite, e.fallos, llaves[i].enCurso,
+                              e.vigente ? (ahora_ - e.ultimo) / kSegundo : 1e9, (e.inicio - limite_) / kSegundo);
+      if (j.turno == Turno::Bloqueado && e.fallos >= llaves[i].limite.maximo && !e.avisado) {
         // Of the callers that find the key at its bound, the one whose row marking it wins reports it.
-        if (e.avisado) return Resultado{Turno::Bloqueado, i, false};
         Estado marcado = e;
         marcado.avisado = true;
         Anotar(q, sql, llaves[i], e, marcado);
-        return Resultado{Turno::Bloqueado, i, true};
+        return Resultado{Turno::Bloqueado, i, true, 0, j.espera};
       }
-      if (e.fallos >= l.Desde() && e.ultimo > ahora_ - l.pausaSegundos * kSegundo)
-        return Resultado{Turno::Frenado, i, false};
-      estados.push_back(e);
+      if (j.turno != Turno::Concedido) return Resultado{j.turno, i, false, 0, j.espera};
+      frenadas.push_back(j.frenada);
     }
-    // The count: a running window gains the attempt, an ended one starts again from it.
     Resultado r;
     bool claveNueva = false;
     for (std::size_t i = 0; i < llaves.size(); ++i) {
       const Estado& e = estados[i];
+      if (!contar && !frenadas[i]) continue;
+      // A running window gains the attempt (or, let through while slowed, its
+      // moment), an ended one starts again from it.
       Estado nuevo = e;
-      nuevo.fallos = e.fallos + 1;
+      nuevo.fallos = e.fallos + (contar ? 1 : 0);
       nuevo.inicio = e.vigente ? e.inicio : ahora_;
       nuevo.ultimo = ahora_;
       Anotar(q, sql, llaves[i], e, nuevo);
       claveNueva = claveNueva || e.numero == 0;
-      const Limite& l = llaves[i].limite;
-      if (!r.avisar && l.Desde() < l.maximo && nuevo.fallos == l.Desde()) r = Resultado{Turno::Concedido, i, true};
+      if (contar && !r.avisar && llaves[i].limite.EmpiezaFreno(nuevo.fallos))
+        r = Resultado{Turno::Concedido, i, true, nuevo.fallos, 0};
     }
     if (claveNueva)
       ExecSQL(sql, {"DELETE FROM INTENTOS_ACCESO WHERE INICIO<=:LIMITE AND COALESCE(ULTIMO, INICIO)<=:LIMITE"},
@@ -214,20 +254,33 @@ TIntentosAcceso::Resultado TIntentosAcceso::Tomar(const std::vector<Llave>& llav
   });
 }
 
-void TIntentosAcceso::Exito(const Llave& borrar, const Llave& devolver) {
+TIntentosAcceso::Resultado TIntentosAcceso::Comprobar(const std::vector<Llave>& llaves) {
+  return Paso(llaves, true, false);
+}
+
+TIntentosAcceso::Resultado TIntentosAcceso::Contar(const std::vector<Llave>& llaves) {
+  return Paso(llaves, false, true);
+}
+
+TIntentosAcceso::Resultado TIntentosAcceso::Tomar(const std::vector<Llave>& llaves) { return Paso(llaves, true, true); }
+
+void TIntentosAcceso::Exito(const Llave& llave) {
   Escribir([&](TIBQuery& q, TIBSQL& sql) {
-    const Estado cerrar = LeerEstado(q, borrar);
-    const Estado devuelto = LeerEstado(q, devolver);
+    const Estado cerrar = LeerEstado(q, llave);
     if (cerrar.vigente) {
       Estado cerrado;
       cerrado.inicio = limite_;
       cerrado.ultimo = ahora_;
-      Anotar(q, sql, borrar, cerrar, cerrado);
+      Anotar(q, sql, llave, cerrar, cerrado);
     }
-    if (devuelto.fallos > 0) {
-      Estado menos = devuelto;
-      --menos.fallos;
-      Anotar(q, sql, devolver, devuelto, menos);
+    const bool nueva = Ejecutar(sql, {"UPDATE ACCESOS_CORRECTOS SET ULTIMO=:ULTIMO", kDeLaLlave}, llave,
+                                {{"ULTIMO", SqlTimeStamp{ahora_}}}) == 0;
+    if (nueva) {
+      Ejecutar(sql,
+               {"INSERT INTO ACCESOS_CORRECTOS (TIPO_, CLAVE_, DIRECCION_, ULTIMO)",
+                "VALUES (:TIPO_, :CLAVE_, :DIRECCION_, :ULTIMO)"},
+               llave, {{"ULTIMO", SqlTimeStamp{ahora_}}});
+      ExecSQL(sql, {"DELETE FROM ACCESOS_CORRECTOS WHERE ULTIMO<=:CONOCIDA"}, {{"CONOCIDA", SqlTimeStamp{conocida_}}});
     }
     return true;
   });

@@ -27,6 +27,11 @@
 // deleted whenever a new key's first row is written, so keys made up by a
 // caller never outlive two windows.
 //
+// A success is also kept, one row per kind, name and address in
+// ACCESOS_CORRECTOS with the moment of the latest: the addresses where a name
+// logged in within kDiasConocida days are known to it. A success of an
+// address that was not known deletes the rows older than that.
+//
 // Time is the database server's (CURRENT_TIMESTAMP), so instances on several
 // machines agree; a test may give a fixed moment instead.
 //
@@ -37,11 +42,12 @@
 // A key read without rows is read again in a snapshot: a read-committed
 // statement may pass over a row being replaced and find none.
 //
-// A database without the table, or with the table of an earlier shape (before
-// addresses were counted, or one row per key updated in place: no NUMERO_),
-// has no shared count: Disponible() says so, and the caller keeps its own
-// (schema/hotel/121_login_attempts_by_address.sql and
-// 122_login_attempts_by_step.sql upgrade it).
+// A database without the tables, or with INTENTOS_ACCESO of an earlier shape
+// (before addresses were counted, or one row per key updated in place: no
+// NUMERO_), or without ACCESOS_CORRECTOS, has no shared count: Disponible()
+// says so, and the caller keeps its own
+// (schema/hotel/121_login_attempts_by_address.sql,
+// 122_login_attempts_by_step.sql and 123_login_successes.sql upgrade it).
 //
 // Ownership and lifetime: refers to the attachment it is given, which must
 // outlive it; meant to live for one call. Threads: one at a time, that of the
@@ -61,6 +67,7 @@ class TIBSQL;
 class TIntentosAcceso {
  public:
   static constexpr int kMinutos = 15;
+  static constexpr int kDiasConocida = 30;
 
   // Whose key: a web customer's log-in (by e-mail), a staff member's (by
   // log-in), a web password recovery (by e-mail), or the service's own
@@ -68,47 +75,83 @@ class TIntentosAcceso {
   enum class Cuenta : char { Web = 'W', Personal = 'P', Recuperacion = 'R', Credenciales = 'A' };
 
   // How many attempts a key takes in a window: `maximo`, and from `freno`
-  // on (0: never) one per `pausaSegundos` at most.
+  // on (0: never) one per `pausaSegundos` at most, from `frenoFuerte` on (0:
+  // never) one per `pausaFuerte`.
   struct Limite {
     int maximo = 0;
     int freno = 0;
     int pausaSegundos = 0;
+    int frenoFuerte = 0;
+    int pausaFuerte = 0;
     // The count from which the key slows down: its bound when it never does.
     constexpr int Desde() const { return freno > 0 && freno < maximo ? freno : maximo; }
+    // The pause at `fallos` (below the bound): 0 while it does not slow down.
+    constexpr int Pausa(int fallos) const {
+      if (frenoFuerte > 0 && frenoFuerte < maximo && fallos >= frenoFuerte) return pausaFuerte;
+      return fallos >= Desde() && fallos < maximo ? pausaSegundos : 0;
+    }
+    // Whether a count of `fallos` begins a slowing (its line says so).
+    constexpr bool EmpiezaFreno(int fallos) const {
+      return fallos < maximo && ((freno > 0 && fallos == freno) || (frenoFuerte > 0 && fallos == frenoFuerte));
+    }
   };
   struct Llave {
     Cuenta cuenta;
     std::string clave;      // as the caller normalises it (at most 100 characters)
     std::string direccion;  // the caller's address (at most 64 characters); "" for the name from every address
     Limite limite;
+    // Attempts of the key still in flight, not counted: checked with the
+    // count against its bound (Comprobar), never counted as failures.
+    int enCurso = 0;
   };
 
   enum class Turno : unsigned char { Concedido, Frenado, Bloqueado };
   struct Resultado {
     Turno turno = Turno::Concedido;
-    std::size_t llave = 0;  // the key that refused it (or, granted, that reached its slowing count)
+    std::size_t llave = 0;  // the key that refused it (or, granted, that reached a slowing count)
     // Refused: the one caller, of any process, that first finds that key at
-    // its bound in its window. Granted: the attempt brought that key to its
-    // slowing count. Otherwise false.
+    // its bound in its window. Counted: the attempt brought that key to a
+    // slowing count (`fallos`). Otherwise false.
     bool avisar = false;
+    int fallos = 0;
+    int espera = 0;  // refused: seconds until the key lets an attempt through (at least 1)
   };
+
+  // What a key makes of one more attempt: `fallos` counted in its running
+  // window (0 when none runs) and `enCurso` in flight, `desdeUltimo` seconds
+  // since its last attempt, `hastaFin` until its window ends. Let through
+  // while it slows down, `frenada`: its pause starts again from this attempt.
+  struct Juicio {
+    Turno turno = Turno::Concedido;
+    int espera = 0;
+    bool frenada = false;
+  };
+  static Juicio Juzgar(const Limite& l, int fallos, int enCurso, double desdeUltimo, double hastaFin);
 
   // `hora`: the moment every operation takes as now, or nullopt for the
   // database server's clock.
   explicit TIntentosAcceso(TIBDatabase& db, std::optional<TDateTime> hora = std::nullopt);
 
-  // Whether the database has the table with its address column (read once
-  // per object, together with the server's time).
+  // Whether the database has both tables in the shape counted here (read
+  // once per object, together with the server's time).
   bool Disponible();
 
   // Each of these needs Disponible().
-  // One attempt on every key, in their order, unless one of them is at its
-  // bound or slowed: then none counts and the result names it (a key at its
-  // bound gets its refusal marked, once per window).
+  // Whether the key's name logged in from its address within kDiasConocida days.
+  bool Conocida(const Llave& llave);
+  // One attempt checked against every key, in their order (Juzgar): the
+  // first at its bound (its refusal marked, once per window) or slowed within
+  // its pause refuses it, and the result names it. Nothing is counted; a key
+  // that lets it through while it slows down gets its pause started again.
+  Resultado Comprobar(const std::vector<Llave>& llaves);
+  // One failure on every key (a key whose window has ended starts a new one).
+  Resultado Contar(const std::vector<Llave>& llaves);
+  // Comprobar, and when no key refuses the attempt, Contar, in one step: an
+  // attempt counted before it is known (a password recovery).
   Resultado Tomar(const std::vector<Llave>& llaves);
-  // A success: the first key's window ends (its count starts again with the
-  // next attempt), and the second gives back the attempt the success took.
-  void Exito(const Llave& borrar, const Llave& devolver);
+  // A success from the key's address: its window ends (its count starts
+  // again with the next failure), and the address is known to its name.
+  void Exito(const Llave& llave);
 
  private:
   // A key's state as its latest row holds it.
@@ -124,6 +167,8 @@ class TIntentosAcceso {
   template <class F>
   auto Escribir(F&& trabajo);
   void Leer();
+  // The keys checked (Comprobar) and, when they let it through, counted (Contar).
+  Resultado Paso(const std::vector<Llave>& llaves, bool comprobar, bool contar);
   Estado LeerEstado(TIBQuery& q, const Llave& llave);
   Estado EstadoDeFila(TIBQuery& q);
   // Writes `nuevo` as the key's row after `antes` and deletes the ones below.
@@ -134,5 +179,6 @@ class TIntentosAcceso {
   bool leido_ = false;
   bool tabla_ = false;
   TDateTime ahora_;
-  TDateTime limite_;  // windows that began at or before it have ended
+  TDateTime limite_;    // windows that began at or before it have ended
+  TDateTime conocida_;  // successes at or before it are forgotten
 };

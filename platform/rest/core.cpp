@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/nowait.h"
 #include "platform/rest/wire.h"
+#include "platform/turn.h"
 
 namespace rest::detail {
 
@@ -358,6 +359,19 @@ struct Core::SessionRec {
   std::vector<std::pair<const ClassDef*, std::shared_ptr<void>>> instances;
 };
 
+struct Core::QueuedCall {
+  std::shared_ptr<SessionRec> rec;
+  const ClassDef* cls;
+  const MethodFn* fn;
+  std::vector<std::string> params;
+  std::string body;
+  std::string peer;
+  std::string authorization;
+  bool forwarded;
+  std::shared_ptr<Replier> replier;
+  std::shared_ptr<TurnTicket> ticket;  // the turn kept for its run again
+};
+
 void Core::IdleList::PushBack(SessionRec& rec) {
   if (rec.idle_in) return;
   rec.idle_prev = tail;
@@ -395,6 +409,7 @@ Core::~Core() {
   }
   sweep_cv_.notify_all();
   sweeper_.join();
+  CancelParked();
   EndAllSessions();
   // pool_ runs what is still queued (ends of sessions that expired meanwhile) and joins.
 }
@@ -507,26 +522,92 @@ void Core::Handle(Request request, std::shared_ptr<Replier> replier) {
     }
   }
   Replier& reply_to = *replier;  // the task holds it
-  // The reply leaves once the session's lane is free again: the client's next
-  // call, which may follow it at once, can then run here.
-  auto send = [replier](Response response) { replier->Reply(std::move(response)); };
-  auto task = WorkerPool::MakeTask(
-      [this, rec, cls, fn, params = std::move(segments), body = std::move(request.body),
-       peer = std::move(request.remote_address), authorization = std::move(request.authorization),
-       forwarded = request.forwarded, replier = std::move(replier)]() mutable {
-        Response response{200, {}, PragmaFor(*rec)};
-        if (!replier->Gone()) {
-          Response r = RunCall(*rec, *cls, *fn, std::move(params), body, peer, authorization, forwarded);
-          response.status = r.status;
-          response.body = std::move(r.body);
-        }
-        Finish(*rec);
-        return response;
-      },
-      std::move(send));
+  auto task = CallTask(std::make_shared<QueuedCall>(
+      QueuedCall{rec, cls, fn, std::move(segments), std::move(request.body), std::move(request.remote_address),
+                 std::move(request.authorization), request.forwarded, std::move(replier), nullptr}));
   if (!(here ? pool_.ReleaseWith(rec->lane, task) : pool_.Submit(rec->lane, task, /*counted=*/true))) {
     Finish(*rec);
     reply_to.Reply({503, wire::ErrorBody("Server too busy"), PragmaFor(*rec)});
+  }
+}
+
+// ------------------------------------------------------- a call's runs
+
+std::unique_ptr<WorkerPool::Task> Core::CallTask(std::shared_ptr<QueuedCall> call) {
+  // The reply leaves once the session's lane is free again: the client's next
+  // call, which may follow it at once, can then run here.
+  auto send = [replier = call->replier](std::optional<Response> response) {
+    if (response) replier->Reply(std::move(*response));
+  };
+  return WorkerPool::MakeTask([this, call = std::move(call)] { return RunQueued(call); }, std::move(send));
+}
+
+std::optional<Response> Core::RunQueued(const std::shared_ptr<QueuedCall>& call) {
+  SessionRec& rec = *call->rec;
+  Response response{200, {}, PragmaFor(rec)};
+  if (!call->replier->Gone()) {
+    std::shared_ptr<TurnTicket> parked;
+    try {
+      // A call parked before holds its ticket for this run; dropped after it,
+      // the ticket passes on a turn kept for the call that the call did not take.
+      MayPark scope(std::move(call->ticket));
+      Response r = RunCall(rec, *call->cls, *call->fn, call->params, call->body, call->peer, call->authorization,
+                           call->forwarded);
+      response.status = r.status;
+      response.body = std::move(r.body);
+    } catch (const TurnParked& p) {
+      parked = p.ticket;
+    }
+    if (parked) {
+      if (Park(call, std::move(parked))) return std::nullopt;  // in flight still: no Finish
+      response = {503, wire::ErrorBody("Server too busy"), PragmaFor(rec)};
+    }
+  }
+  Finish(rec);
+  return response;
+}
+
+bool Core::Park(const std::shared_ptr<QueuedCall>& call, std::shared_ptr<TurnTicket> ticket) {
+  {
+    std::lock_guard lock(parked_mu_);
+    if (parked_closed_) return false;  // the ticket, dropped, gives up its place
+    parked_.emplace(call.get(), Parked{call, ticket});
+  }
+  ticket->OnReady([this, key = call.get()] { Resume(key); });
+  return true;
+}
+
+void Core::Resume(QueuedCall* key) {
+  std::shared_ptr<QueuedCall> call;
+  {
+    // Held until the task is queued: once CancelParked has run, no call is
+    // half way back to the pool.
+    std::lock_guard lock(parked_mu_);
+    const auto it = parked_.find(key);
+    if (it == parked_.end()) return;
+    call = std::move(it->second.call);
+    call->ticket = std::move(it->second.ticket);
+    parked_.erase(it);
+    // Not counted: the turn's queue bounded it, and it holds the turn.
+    auto task = CallTask(call);
+    if (pool_.Submit(call->rec->lane, task, /*counted=*/false)) return;
+  }
+  call->ticket.reset();  // the pool is stopping: the turn passes on
+  Finish(*call->rec);
+  call->replier->Reply({503, wire::ErrorBody("Server too busy"), PragmaFor(*call->rec)});
+}
+
+void Core::CancelParked() {
+  std::unordered_map<QueuedCall*, Parked> all;
+  {
+    std::lock_guard lock(parked_mu_);
+    parked_closed_ = true;
+    all.swap(parked_);
+  }
+  for (auto& [key, p] : all) {
+    p.ticket->Cancel();
+    Finish(*p.call->rec);
+    p.call->replier->Reply({503, wire::ErrorBody("Server too busy"), PragmaFor(*p.call->rec)});
   }
 }
 
@@ -667,6 +748,9 @@ Response Core::RunCall(SessionRec& rec, const ClassDef& cls, const MethodFn& fn,
     response = run();
   } catch (const WaitRefused&) {
     EndCall(rec);  // what the call took goes back before it runs again on a worker
+    throw;
+  } catch (const TurnParked&) {
+    EndCall(rec);  // and before it waits for its turn
     throw;
   }
   EndCall(rec);

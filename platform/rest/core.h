@@ -18,6 +18,8 @@
 
 #include "platform/rest/server.h"
 
+class TurnTicket;
+
 namespace rest::detail {
 
 // Makes `s` the thread's CurrentSession() for the scope's life, and the
@@ -231,6 +233,17 @@ class Core {
   void Unfile(SessionRec& rec);
   void EndSession(const std::shared_ptr<SessionRec>& rec, std::function<void()> then);
   void RunEnd(SessionRec& rec);
+  // A call handed to a worker, kept whole so that it can run again from its
+  // start (a call parked for a turn, platform/turn.h).
+  struct QueuedCall;
+  std::unique_ptr<WorkerPool::Task> CallTask(std::shared_ptr<QueuedCall> call);
+  // One run on a worker: the reply, or none while the call is parked.
+  std::optional<Response> RunQueued(const std::shared_ptr<QueuedCall>& call);
+  // Keeps a parked call until its turn comes (false: the server is ending).
+  bool Park(const std::shared_ptr<QueuedCall>& call, std::shared_ptr<TurnTicket> ticket);
+  void Resume(QueuedCall* key);
+  // At the end: every parked call gives up its place and gets 503.
+  void CancelParked();
   Response RunCall(SessionRec& rec, const ClassDef& cls, const MethodFn& fn, std::vector<std::string> params,
                    const std::string& body, const std::string& peer_address, const std::string& authorization,
                    bool forwarded);
@@ -256,6 +269,16 @@ class Core {
   // The logged-in sessions of each user (Session::LoggedInUser).
   std::unordered_map<std::string, std::vector<SessionRec*>> by_user_;
   std::chrono::steady_clock::time_point limit_logged_{};  // last "limit reached" line
+
+  // Calls parked for a turn, each with its ticket; before the pool, whose
+  // last tasks may still park one (refused once `parked_closed_`).
+  struct Parked {
+    std::shared_ptr<QueuedCall> call;
+    std::shared_ptr<TurnTicket> ticket;
+  };
+  std::mutex parked_mu_;
+  std::unordered_map<QueuedCall*, Parked> parked_;
+  bool parked_closed_ = false;
 
   // Before the pool: a connection that a queued task still holds may ask
   // while the pool runs its last tasks.

@@ -18,6 +18,7 @@
 #include "platform/errors.h"
 #include "platform/nowait.h"
 #include "platform/rest/json.h"
+#include "platform/turn.h"
 
 namespace rest::wire {
 
@@ -729,6 +730,8 @@ Reply Run(const detail::MethodFn& method, void* instance, std::vector<std::strin
     return {500, ErrorBody(e.what())};
   } catch (const WaitRefused&) {
     throw;  // a short call that must go to a worker: the transport runs it there
+  } catch (const TurnParked&) {
+    throw;  // a call parked for a turn: the transport runs it again when the turn is its own
   } catch (const std::exception& e) {
     message = e.what();
   } catch (...) {

@@ -180,9 +180,10 @@ TEST_P(BookingAccountsTest, FiveFailuresForAnEmailFromOneAddressRefuseThatAddres
   // The count is the hotel database's: a process that has never seen it
   // (another instance, or this one restarted) refuses too.
   api::LimiteIntentosLogin().Vaciar();
-  // The sixth try, right password: refused, and logged once for the window.
+  // The sixth try, right password: refused (the change says for how long),
+  // and logged once for the window.
   EXPECT_EQ(Login("marta@example.com", "marta2026"), 0);
-  EXPECT_EQ(Change("marta@example.com", "marta2026", "otra"), kSinCliente);
+  EXPECT_EQ(Change("marta@example.com", "marta2026", "otra"), "Demasiados intentos; espere 900 s");
   EXPECT_EQ(StoredPassword(api_->Db(), 900), "marta2026");
   EXPECT_EQ(
       LoggedAt(*api_, "5 intentos fallidos con el email marta@example.com desde la direcci\xC3\xB3n 127.0.0.1", 2), 1);

@@ -1,10 +1,11 @@
 // The one bound on log-in attempts: keys by the account name as the database
 // matches it (blanks trimmed, letters in any case), web and staff accounts
-// apart; per name and address 5, per name from everywhere a slowing then 50;
-// counts shared through the database by several processes (a burst through
-// several attachments gets no more than the bound), in memory for a database
-// without the table; over HTTPS the staff log-in of the mobile app and the
-// web log-in, with passwords compared exactly.
+// apart; per name and address 5 failures, per name from everywhere but its
+// known addresses a slowing that never locks; attempts in flight no failures
+// but no more checked at once from a stranger's address than its bound;
+// counts shared through the database by several processes, in memory for a
+// database without the tables; over HTTPS the staff log-in of the mobile app
+// and the web log-in, with passwords compared exactly.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "api/callcontext.h"
@@ -57,25 +59,33 @@ TEST(LoginLimit, AnAccountIsOneKeyWhateverItsBlanksAndLetterCase) {
     EXPECT_EQ(LimiteIntentos::Clave(c.name), c.key);
   }
 
-  // Five attempts under as many spellings lock the account from that
-  // address, not from another, nor its neighbours.
+  // Five failures under as many spellings lock the account from that
+  // address until the window ends, not from another, nor its neighbours.
   LimiteIntentos limite;
   auto now = Clock::now();
   limite.SetReloj([&now] { return now; });
   LimiteIntentos::Aviso aviso;
-  for (const char* name : {"ana@x.com", "Ana@x.com ", " ANA@X.COM", "ana@x.com\t", "ana@X.com  "})
-    EXPECT_TRUE(limite.Intentar(Cuenta::Web, name, "192.0.2.1", aviso)) << name;
-  EXPECT_FALSE(limite.Intentar(Cuenta::Web, "ANA@x.com  ", "192.0.2.1", aviso));
+  for (const char* name : {"ana@x.com", "Ana@x.com ", " ANA@X.COM", "ana@x.com\t", "ana@X.com  "}) {
+    EXPECT_TRUE(limite.Intentar(Cuenta::Web, name, "192.0.2.1", aviso).permitido) << name;
+    limite.Fallido(Cuenta::Web, name, "192.0.2.1", aviso);
+  }
+  now += std::chrono::minutes(1);
+  LimiteIntentos::Veredicto v = limite.Intentar(Cuenta::Web, "ANA@x.com  ", "192.0.2.1", aviso);
+  EXPECT_FALSE(v.permitido);
+  EXPECT_EQ(v.espera, 14 * 60);
   EXPECT_EQ(aviso.nivel, 2);
   EXPECT_EQ(aviso.texto, "Acceso web rechazado durante 15 minutos: 5 intentos fallidos con el email ana@x.com desde "
                          "la direcci\xC3\xB3n 192.0.2.1");
-  EXPECT_FALSE(limite.Intentar(Cuenta::Web, "ana@x.com", "192.0.2.1", aviso));
+  EXPECT_FALSE(limite.Intentar(Cuenta::Web, "ana@x.com", "192.0.2.1", aviso).permitido);
   EXPECT_EQ(aviso.texto, "");  // once per window
-  EXPECT_TRUE(limite.Intentar(Cuenta::Web, "ana@x.com", "192.0.2.2", aviso));
-  EXPECT_TRUE(limite.Intentar(Cuenta::Personal, "ana@x.com", "192.0.2.1", aviso));
-  EXPECT_TRUE(limite.Intentar(Cuenta::Web, "eva@x.com", "192.0.2.1", aviso));
+  for (const auto& [cuenta, name, direccion] :
+       {std::tuple{Cuenta::Web, "ana@x.com", "192.0.2.2"}, std::tuple{Cuenta::Personal, "ana@x.com", "192.0.2.1"},
+        std::tuple{Cuenta::Web, "eva@x.com", "192.0.2.1"}}) {
+    EXPECT_TRUE(limite.Intentar(cuenta, name, direccion, aviso).permitido) << name << direccion;
+    limite.Exito(cuenta, name, direccion);
+  }
   now += LimiteIntentos::kVentana;
-  EXPECT_TRUE(limite.Intentar(Cuenta::Web, "ana@x.com", "192.0.2.1", aviso));
+  EXPECT_TRUE(limite.Intentar(Cuenta::Web, "ana@x.com", "192.0.2.1", aviso).permitido);
 }
 
 TEST(LoginLimit, AnAddressPastFiftyFailuresIsLoggedOnceAndRefusesNobody) {
@@ -98,8 +108,10 @@ TEST(LoginLimit, AnAddressPastFiftyFailuresIsLoggedOnceAndRefusesNobody) {
     }
     EXPECT_EQ(warnedAt, std::vector<int>{51});
     // Every account from that address still gets through.
-    EXPECT_TRUE(limite.Intentar(Cuenta::Web, "marta@example.com", "198.51.100.7", aviso));
-    EXPECT_TRUE(limite.Intentar(Cuenta::Personal, "admin", "198.51.100.7", aviso));
+    EXPECT_TRUE(limite.Intentar(Cuenta::Web, "marta@example.com", "198.51.100.7", aviso).permitido);
+    EXPECT_TRUE(limite.Intentar(Cuenta::Personal, "admin", "198.51.100.7", aviso).permitido);
+    limite.Exito(Cuenta::Web, "marta@example.com", "198.51.100.7");
+    limite.Exito(Cuenta::Personal, "admin", "198.51.100.7");
     now += LimiteIntentos::kVentana;  // a new window warns again
   }
 }
@@ -226,6 +238,15 @@ class LoginLimitDbTest : public ::testing::Test {
   Clock::time_point now_ = Clock::now();
 };
 
+// One failed attempt: let through, then found wrong.
+bool Fallar(LimiteIntentos& limite, TIBDatabase& db, Cuenta cuenta, const std::string& nombre,
+            const std::string& direccion) {
+  LimiteIntentos::Aviso aviso;
+  if (!limite.Intentar(db, cuenta, nombre, direccion, aviso).permitido) return false;
+  limite.Fallido(db, cuenta, nombre, direccion, aviso);
+  return true;
+}
+
 // Two service processes on one database, each with its own bound and its
 // own attachment: the failures of one refuse that address in the other, the
 // refusal is logged once between them, and a success in either clears it.
@@ -240,47 +261,60 @@ TEST_F(LoginLimitDbTest, TwoProcessesOnOneDatabaseShareTheAccountCounts) {
     LimiteIntentos uno, dos;
     LimiteIntentos::Aviso aviso;
     for (const char* name : {"ana@x.com", "Ana@x.com ", " ANA@X.COM", "ana@x.com\t"})
-      EXPECT_TRUE(uno.Intentar(t.db, Cuenta::Web, name, "192.0.2.1", aviso));
-    EXPECT_TRUE(dos.Intentar(*otra, Cuenta::Web, "ANA@x.com", "192.0.2.1", aviso));
-    EXPECT_FALSE(dos.Intentar(*otra, Cuenta::Web, "ana@x.com", "192.0.2.1", aviso));
+      EXPECT_TRUE(Fallar(uno, t.db, Cuenta::Web, name, "192.0.2.1"));
+    EXPECT_TRUE(Fallar(dos, *otra, Cuenta::Web, "ANA@x.com", "192.0.2.1"));
+    EXPECT_FALSE(dos.Intentar(*otra, Cuenta::Web, "ana@x.com", "192.0.2.1", aviso).permitido);
     EXPECT_EQ(aviso.texto, "Acceso web rechazado durante 15 minutos: 5 intentos fallidos con el email ana@x.com "
                            "desde la direcci\xC3\xB3n 192.0.2.1");
-    EXPECT_FALSE(uno.Intentar(t.db, Cuenta::Web, " ana@x.com", "192.0.2.1", aviso));
+    EXPECT_FALSE(uno.Intentar(t.db, Cuenta::Web, " ana@x.com", "192.0.2.1", aviso).permitido);
     EXPECT_EQ(aviso.texto, "");  // once per window, whichever process logged it
-    EXPECT_TRUE(uno.Intentar(t.db, Cuenta::Personal, "ana@x.com", "192.0.2.1", aviso));
+    EXPECT_TRUE(uno.Intentar(t.db, Cuenta::Personal, "ana@x.com", "192.0.2.1", aviso).permitido);
+    uno.Abandonado(t.db, Cuenta::Personal, "ana@x.com", "192.0.2.1");
     (c.clearedByTheOther ? dos : uno).Exito(c.clearedByTheOther ? *otra : t.db, Cuenta::Web, "Ana@X.com", "192.0.2.1");
-    EXPECT_TRUE(uno.Intentar(t.db, Cuenta::Web, "ana@x.com", "192.0.2.1", aviso));
-    EXPECT_TRUE(dos.Intentar(*otra, Cuenta::Web, "ana@x.com", "192.0.2.1", aviso));
+    EXPECT_TRUE(uno.Intentar(t.db, Cuenta::Web, "ana@x.com", "192.0.2.1", aviso).permitido);
+    EXPECT_TRUE(dos.Intentar(*otra, Cuenta::Web, "ana@x.com", "192.0.2.1", aviso).permitido);
     t.ExecCommitted("DELETE FROM INTENTOS_ACCESO");
+    t.ExecCommitted("DELETE FROM ACCESOS_CORRECTOS");
   }
 }
 
-// Ten attempts at once on one account from one address, through two
-// processes and ten attachments: five get their password checked, no more.
-TEST_F(LoginLimitDbTest, TenAttemptsAtOnceThroughTwoProcessesGetFivePasswordsChecked) {
+// Ten attempts at once on one account from one address, each on an
+// attachment of its own: from an address the name does not know, five get
+// their password checked, no more (the others would exceed its bound if all
+// were wrong); from one it knows, all ten.
+TEST_F(LoginLimitDbTest, TenAttemptsAtOnceFromAStrangersAddressGetFivePasswordsChecked) {
   constexpr int kHilos = 10;
   std::vector<std::unique_ptr<TIBDatabase>> bases;
   for (int i = 0; i < kHilos; ++i) bases.push_back(Otra());
-  LimiteIntentos procesos[2];
-  std::atomic<int> comprobadas{0};
-  support::ALaVez(kHilos, [&](int i) {
-    LimiteIntentos::Aviso aviso;
-    comprobadas += procesos[i % 2].Intentar(*bases[i], Cuenta::Personal, "admin", "203.0.113.5", aviso);
-  });
-  EXPECT_FALSE(HasFailure());
-  EXPECT_EQ(comprobadas, 5);
+  struct Caso {
+    const char* name;
+    bool conocida;
+    int comprobadas;
+  };
+  for (const Caso& c : {Caso{"a stranger's address", false, 5}, Caso{"the owner's address", true, kHilos}}) {
+    SCOPED_TRACE(c.name);
+    LimiteIntentos limite;
+    if (c.conocida) limite.Exito(t.db, Cuenta::Personal, "admin", "203.0.113.5");
+    std::atomic<int> comprobadas{0};
+    support::ALaVez(kHilos, [&](int i) {
+      LimiteIntentos::Aviso aviso;
+      comprobadas += limite.Intentar(*bases[i], Cuenta::Personal, "admin", "203.0.113.5", aviso).permitido;
+    });
+    EXPECT_FALSE(HasFailure());
+    EXPECT_EQ(comprobadas, c.comprobadas);
+  }
 }
 
 // One staff user logging in from one address over and over, as a service
-// process's calls do on their own attachments: the turn, and for each turn
-// let through the success of the right password. Returns the turns let
+// process's calls do on their own attachments: the attempt, and for each one
+// let through the success of the right password. Returns the attempts let
 // through; an error reaches the caller.
 int EntrarVariasVeces(LimiteIntentos& limite, TIBDatabase& db, int veces) {
   int concedidos = 0;
   LimiteIntentos::Aviso aviso;
   for (int i = 0; i < veces; ++i) {
     const CallDeadline llamada(api::kLimiteLlamada);  // each within a call's deadline, as the service runs them
-    if (!limite.Intentar(db, Cuenta::Personal, "admin", "127.0.0.1", aviso)) continue;
+    if (!limite.Intentar(db, Cuenta::Personal, "admin", "127.0.0.1", aviso).permitido) continue;
     ++concedidos;
     limite.Exito(db, Cuenta::Personal, "admin", "127.0.0.1");
   }
@@ -300,7 +334,7 @@ std::vector<std::unique_ptr<TIBDatabase>> Conexiones(const std::string& path, in
 }
 
 // The other service process: its own bound, eight attachments logging in at
-// once. Exit 0 when none met an error and turns were let through.
+// once. Exit 0 when none met an error and every attempt was let through.
 int OtroProcesoEntrando(const std::vector<std::string>& args) {
   const auto bases = Conexiones(args.at(0), kHilosPorProceso);
   LimiteIntentos limite;
@@ -316,19 +350,19 @@ int OtroProcesoEntrando(const std::vector<std::string>& args) {
       }
     });
   for (std::thread& h : hilos) h.join();
-  return fallos == 0 && concedidos > 0 ? 0 : 1;
+  return fallos == 0 && concedidos == kHilosPorProceso * kEntradasPorHilo ? 0 : 1;
 }
 testsupport::ChildRegistrar kOtroProcesoEntrando("limite-otro-proceso", OtroProcesoEntrando);
 
-// One user's log-ins from one address at the same time, through two service
+// One user's log-ins from his address at the same time, through two service
 // processes on one database (eight attachments each), then fifty at once in
-// one: none meets an error (the success that ends the address's window and
-// the turns counted on it never fail for each other's rows), and afterwards
-// every turn let through was given back: the name counts nothing, the
-// address's window is closed.
-TEST_F(LoginLimitDbTest, OneUsersLogInsAtOnceThroughTwoProcessesNeverFailAndGiveEveryTurnBack) {
+// one: none meets an error or is refused (the success that records the
+// address never fails for another's row), and afterwards neither the name
+// nor the address counts a failure, and the address is known to the name.
+TEST_F(LoginLimitDbTest, OneUsersLogInsAtOnceThroughTwoProcessesNeverFailNorCount) {
   const auto bases = Conexiones(t.path, 50);
   LimiteIntentos limite;
+  limite.Exito(t.db, Cuenta::Personal, "admin", "127.0.0.1");  // where he logs in from
   int otro = -1;
   std::thread proceso([&] { otro = testsupport::RunChild("limite-otro-proceso", {t.path}); });
   std::atomic<int> concedidos{0};
@@ -336,87 +370,115 @@ TEST_F(LoginLimitDbTest, OneUsersLogInsAtOnceThroughTwoProcessesNeverFailAndGive
                   [&](int i) { concedidos += EntrarVariasVeces(limite, *bases[i], kEntradasPorHilo); });
   proceso.join();
   EXPECT_EQ(otro, 0);
-  EXPECT_GT(concedidos, 0);
+  EXPECT_EQ(concedidos, kHilosPorProceso * kEntradasPorHilo);
   concedidos = 0;
   support::ALaVez(50, [&](int i) { concedidos += EntrarVariasVeces(limite, *bases[i], 1); });
-  EXPECT_GE(concedidos, 5);
+  EXPECT_EQ(concedidos, 50);
   auto cuenta = [&](const char* direccion) {
     return t.Valor(std::string("SELECT FIRST 1 IIF(DATEADD(15 MINUTE TO INICIO)<=ULTIMO, 'cerrada', FALLOS) FROM "
                                "INTENTOS_ACCESO WHERE TIPO_='P' AND CLAVE_='admin' AND DIRECCION_='") +
                    direccion + "' ORDER BY NUMERO_ DESC");
   };
-  EXPECT_EQ(cuenta(""), "0");
-  EXPECT_EQ(cuenta("127.0.0.1"), "cerrada");
+  EXPECT_EQ(cuenta(""), "");
+  EXPECT_EQ(cuenta("127.0.0.1"), "");
+  EXPECT_EQ(t.Valor("SELECT COUNT(*) FROM ACCESOS_CORRECTOS WHERE TIPO_='P' AND CLAVE_='admin' AND "
+                    "DIRECCION_='127.0.0.1'"),
+            "1");
 }
 
 // A stranger's thousand failures from one address lock that address alone:
-// the name's own count stops at the address's bound, and its owner logs in
-// from elsewhere.
+// five passwords checked, the name's own count stops there, and its owner
+// logs in from elsewhere.
 TEST_F(LoginLimitDbTest, AStrangersThousandFailuresFromOneAddressDoNotStopTheOwnerFromAnother) {
   LimiteIntentos limite;
   limite.SetReloj([this] { return now_; });
   LimiteIntentos::Aviso aviso;
   int comprobadas = 0;
   for (int i = 0; i < 1000; ++i) {
-    comprobadas += limite.Intentar(t.db, Cuenta::Personal, "admin", "203.0.113.66", aviso);
+    comprobadas += Fallar(limite, t.db, Cuenta::Personal, "admin", "203.0.113.66");
     now_ += std::chrono::milliseconds(500);
   }
   EXPECT_EQ(comprobadas, 5);
-  EXPECT_TRUE(limite.Intentar(t.db, Cuenta::Personal, "admin", "198.51.100.1", aviso));
+  EXPECT_TRUE(limite.Intentar(t.db, Cuenta::Personal, "admin", "198.51.100.1", aviso).permitido);
   limite.Exito(t.db, Cuenta::Personal, "admin", "198.51.100.1");
-  EXPECT_EQ(t.Valor("SELECT FALLOS FROM INTENTOS_ACCESO WHERE TIPO_='P' AND DIRECCION_=''"), "5");
+  EXPECT_EQ(t.Valor("SELECT FIRST 1 FALLOS FROM INTENTOS_ACCESO WHERE TIPO_='P' AND DIRECCION_='' ORDER BY NUMERO_ "
+                    "DESC"),
+            "5");
 }
 
-// Fifty addresses with five failures each: from the tenth the name takes
-// one attempt per 10 seconds (the line says so once), at fifty it is locked
-// from every address, its owner's too, until the window ends.
-TEST_F(LoginLimitDbTest, FiftyAddressesWithFiveFailuresEachSlowThenLockTheName) {
+// Fifty addresses trying five times each, 3 seconds apart: from the tenth
+// failure on the name takes one attempt per 10 seconds from them, from the
+// fiftieth one per 60 seconds (each line once); it never locks: an address
+// where the name logged in gets through all along, and a new one is told how
+// long to wait, then let in.
+TEST_F(LoginLimitDbTest, FromTenFailuresTheNameSlowsOthersDownAndFromFiftyMoreButNeverLocks) {
   LimiteIntentos limite;
   limite.SetReloj([this] { return now_; });
-  const Clock::time_point inicio = now_;
+  limite.Exito(t.db, Cuenta::Web, "ana@x.com", "192.0.2.200");
   LimiteIntentos::Aviso aviso;
   int comprobadas = 0, frenadas = 0;
   std::vector<std::string> avisos;
   for (int a = 1; a <= 50; ++a)
     for (int i = 0; i < 5; ++i) {
-      const bool ok = limite.Intentar(t.db, Cuenta::Web, "ana@x.com", "192.0.2." + std::to_string(a), aviso);
-      comprobadas += ok;
-      frenadas += !ok && comprobadas < 50;
-      if (!aviso.texto.empty()) avisos.push_back(aviso.texto);
+      const std::string direccion = "192.0.2." + std::to_string(a);
+      const LimiteIntentos::Veredicto v = limite.Intentar(t.db, Cuenta::Web, "ana@x.com", direccion, aviso);
+      if (v.permitido) {
+        ++comprobadas;
+        limite.Fallido(t.db, Cuenta::Web, "ana@x.com", direccion, aviso);
+        if (!aviso.texto.empty()) avisos.push_back(aviso.texto);
+      } else {
+        ++frenadas;
+        EXPECT_GE(v.espera, 1);
+        EXPECT_LE(v.espera, comprobadas >= 50 ? 60 : 10);
+      }
       now_ += std::chrono::seconds(3);
+      if (i == 4) {
+        EXPECT_TRUE(limite.Intentar(t.db, Cuenta::Web, "ana@x.com", "192.0.2.200", aviso).permitido) << a;
+        limite.Exito(t.db, Cuenta::Web, "ana@x.com", "192.0.2.200");
+      }
     }
-  EXPECT_EQ(comprobadas, 50);
+  EXPECT_GT(comprobadas, 50);
   EXPECT_GT(frenadas, 0);
-  ASSERT_EQ(avisos.size(), 2u);
-  EXPECT_EQ(avisos[0], "Acceso web frenado: 10 intentos fallidos con el email ana@x.com en 15 minutos; uno cada 10 "
-                       "segundos hasta 50");
-  EXPECT_EQ(avisos[1], "Acceso web rechazado durante 15 minutos: 50 intentos fallidos con el email ana@x.com");
-  EXPECT_FALSE(limite.Intentar(t.db, Cuenta::Web, "ana@x.com", "198.51.100.1", aviso));
-  now_ = inicio + LimiteIntentos::kVentana;
-  EXPECT_TRUE(limite.Intentar(t.db, Cuenta::Web, "ana@x.com", "198.51.100.1", aviso));
+  EXPECT_EQ(avisos, (std::vector<std::string>{
+                        "Acceso web frenado: 10 intentos fallidos con el email ana@x.com en 15 minutos; uno cada 10 "
+                        "segundos",
+                        "Acceso web frenado: 50 intentos fallidos con el email ana@x.com en 15 minutos; uno cada 60 "
+                        "segundos"}));
+  // A new address 20 seconds after a failure: told to wait, then let in.
+  now_ += std::chrono::seconds(60);
+  ASSERT_TRUE(Fallar(limite, t.db, Cuenta::Web, "ana@x.com", "192.0.2.99"));
+  now_ += std::chrono::seconds(20);
+  const LimiteIntentos::Veredicto espera = limite.Intentar(t.db, Cuenta::Web, "ana@x.com", "198.51.100.1", aviso);
+  EXPECT_FALSE(espera.permitido);
+  EXPECT_EQ(espera.espera, 40);
+  now_ += std::chrono::seconds(40);
+  EXPECT_TRUE(limite.Intentar(t.db, Cuenta::Web, "ana@x.com", "198.51.100.1", aviso).permitido);
 }
 
-// A database without the table (not upgraded) is counted in the process's
-// memory, for that database alone; one with the table counts in it.
-TEST(LoginLimit, ADatabaseWithoutTheTableIsCountedInMemoryForItselfAlone) {
-  TestDb sin, con;
-  sin.ExecCommitted("DROP TABLE INTENTOS_ACCESO");
-  LimiteIntentos limite;
-  auto now = Clock::now();
-  limite.SetReloj([&now] { return now; });
-  LimiteIntentos::Aviso aviso;
-  for (int i = 0; i < 5; ++i) EXPECT_TRUE(limite.Intentar(sin.db, Cuenta::Personal, "Admin", "", aviso)) << i;
-  EXPECT_FALSE(limite.Intentar(sin.db, Cuenta::Personal, "admin", "", aviso));
-  EXPECT_EQ(aviso.texto, "Acceso rechazado durante 15 minutos: 5 intentos fallidos del usuario admin desde la "
-                         "direcci\xC3\xB3n -");
-  EXPECT_TRUE(limite.Intentar(con.db, Cuenta::Personal, "admin", "", aviso));
-  EXPECT_TRUE(limite.Intentar(Cuenta::Personal, "admin", "", aviso));  // nor under no database
-  EXPECT_EQ(con.Valor("SELECT COUNT(*) FROM INTENTOS_ACCESO WHERE DIRECCION_='-'"), "1");
-  now += LimiteIntentos::kVentana;
-  EXPECT_TRUE(limite.Intentar(sin.db, Cuenta::Personal, "admin", "", aviso));
-  limite.Exito(sin.db, Cuenta::Personal, "admin", "");
-  for (int i = 0; i < 5; ++i) EXPECT_TRUE(limite.Intentar(sin.db, Cuenta::Personal, "admin", "", aviso));
-  EXPECT_FALSE(limite.Intentar(sin.db, Cuenta::Personal, "admin", "", aviso));  // the success cleared the first
+// A database without the tables (not upgraded) is counted in the process's
+// memory, for that database alone; one with them counts in them.
+TEST(LoginLimit, ADatabaseWithoutTheTablesIsCountedInMemoryForItselfAlone) {
+  for (const char* tabla : {"INTENTOS_ACCESO", "ACCESOS_CORRECTOS"}) {
+    SCOPED_TRACE(tabla);
+    TestDb sin, con;
+    sin.ExecCommitted(std::string("DROP TABLE ") + tabla);
+    LimiteIntentos limite;
+    auto now = Clock::now();
+    limite.SetReloj([&now] { return now; });
+    LimiteIntentos::Aviso aviso;
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(Fallar(limite, sin.db, Cuenta::Personal, "Admin", "")) << i;
+    EXPECT_FALSE(limite.Intentar(sin.db, Cuenta::Personal, "admin", "", aviso).permitido);
+    EXPECT_EQ(aviso.texto, "Acceso rechazado durante 15 minutos: 5 intentos fallidos del usuario admin desde la "
+                           "direcci\xC3\xB3n -");
+    EXPECT_TRUE(Fallar(limite, con.db, Cuenta::Personal, "admin", ""));
+    EXPECT_TRUE(limite.Intentar(Cuenta::Personal, "admin", "", aviso).permitido);  // nor under no database
+    EXPECT_EQ(con.Valor("SELECT COUNT(*) FROM INTENTOS_ACCESO WHERE DIRECCION_='-'"), "1");
+    now += LimiteIntentos::kVentana;
+    EXPECT_TRUE(limite.Intentar(sin.db, Cuenta::Personal, "admin", "", aviso).permitido);
+    limite.Exito(sin.db, Cuenta::Personal, "admin", "");
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(Fallar(limite, sin.db, Cuenta::Personal, "admin", ""));
+    EXPECT_FALSE(limite.Intentar(sin.db, Cuenta::Personal, "admin", "", aviso).permitido);  // the success cleared it
+  }
 }
 
 class LoginLimitApiTest : public ::testing::Test {

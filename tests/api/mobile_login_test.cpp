@@ -221,6 +221,44 @@ TEST_F(MobileLogin, EmployeesAndDatabaseVersion) {
   }
 }
 
+// [Mobile] IPsPermitidas restricts the company list and the staff's names to
+// the callers it lists (through a trusted proxy, the client it names); left
+// empty, it lets everyone have them as before. The log-in is not restricted.
+TEST(MobileLoginPermitidas, TheCompanyListAndTheStaffsNamesAnswerOnlyTheListedCallers) {
+  ApiServer api(schema::Kind::Hotel, {}, [](rest::ServerConfig& config) { config.TrustedProxies = "127.0.0.1"; });
+  api.Context().SetConexiones(ListaEmpresas(api.Db().path));
+  struct Caso {
+    const char* que;
+    const char* lista;
+    const char* cliente;  // named by the proxy; "" the proxy's own call
+    bool permitido;
+  };
+  const Caso casos[] = {
+      {"nothing listed", "", "198.51.100.7", true},
+      {"a listed address", "192.0.2.10, 198.51.100.0/24", "198.51.100.7", true},
+      {"an address not listed", "192.0.2.10", "198.51.100.7", false},
+      {"the proxy itself, not listed", "192.0.2.10", "", false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    api.Ini().WriteString("Mobile", "IPsPermitidas", c.lista);
+    std::vector<std::pair<std::string, std::string>> headers{kBasicMobile};
+    if (*c.cliente) headers.emplace_back("X-Forwarded-For", c.cliente);
+    const Respuesta lista = Resultado(api.GetWith("GetListaBD", headers));
+    EXPECT_EQ(lista.valor.size(), c.permitido ? 3u : 0u);
+    const Respuesta empleados = Resultado(api.GetWith("getEmpleados/" + SegmentoURL("Hotel Sól"), headers));
+    EXPECT_EQ(empleados.valor.size(), c.permitido ? 2u : 0u);
+    EXPECT_EQ(empleados.error, c.permitido ? "" : "Acceso denegado");
+    EXPECT_EQ(
+        LogContiene(api, 2,
+                    std::string("Acceso denegado a getEmpleados desde ") + (*c.cliente ? c.cliente : "127.0.0.1")),
+        !c.permitido);
+    const Respuesta login =
+        Resultado(api.GetWith("LoginBDString/" + SegmentoURL("Hotel Sól") + "/X/admin/admin", headers));
+    EXPECT_EQ(login.valor, 0) << login.error;
+  }
+}
+
 TEST_F(MobileLogin, ServiceVersion) {
   const Respuesta r = Resultado(api_->Get("getVersionServicioJSON", {kBasicMobile}));
   EXPECT_EQ(r.error, "");

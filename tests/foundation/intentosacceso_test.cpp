@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -75,7 +76,8 @@ class IntentosAccesoTest : public ::testing::Test {
 
 // Five turns through one attachment refuse the sixth through another; the
 // refusal is reported once, by whichever finds it first; a success through
-// either clears it for both. Another address, kind or name is another key.
+// either clears it for both and makes the address known to both. Another
+// address, kind or name is another key.
 TEST_F(IntentosAccesoTest, TwoAttachmentsShareOneCount) {
   Conexion otra(t.path);
   struct Caso {
@@ -95,11 +97,14 @@ TEST_F(IntentosAccesoTest, TwoAttachmentsShareOneCount) {
     for (const Llave& otraLlave :
          {Par("ana@x.com", "192.0.2.2"), Par("ana@x.com", "192.0.2.1", Cuenta::Personal), Par("eva@x.com")})
       EXPECT_EQ(Tomar(otra.db, {otraLlave}, t0).turno, Turno::Concedido) << otraLlave.clave << otraLlave.direccion;
-    TIntentosAcceso(*c.exito, t0).Exito(Par("ana@x.com"), Par("eva@x.com"));
+    EXPECT_FALSE(TIntentosAcceso(otra.db, t0).Conocida(Par("ana@x.com")));
+    TIntentosAcceso(*c.exito, t0).Exito(Par("ana@x.com"));
     EXPECT_EQ(Fila(Par("ana@x.com")), "");
-    EXPECT_EQ(Fila(Par("eva@x.com")), "0/N");  // the success's own turn given back
+    EXPECT_TRUE(TIntentosAcceso(otra.db, t0).Conocida(Par("ana@x.com")));
+    EXPECT_TRUE(TIntentosAcceso(t.db, t0).Conocida(Par("ana@x.com")));
     EXPECT_EQ(Tomar(otra.db, {Par("ana@x.com")}, t0).turno, Turno::Concedido);
     t.ExecCommitted("DELETE FROM INTENTOS_ACCESO");
+    t.ExecCommitted("DELETE FROM ACCESOS_CORRECTOS");
   }
 }
 
@@ -228,10 +233,10 @@ std::string Script(const char* generacion, const char* nombre) {
   return ss.str();
 }
 
-// A database without the table, or with the table of before addresses were
-// counted or of before each step was a row of its own, has no shared count;
-// its upgrade scripts (both generations) make it count again, whatever rows
-// it held.
+// A database without the tables, or with the table of before addresses were
+// counted or of before each step was a row of its own, or without the
+// successes, has no shared count; its upgrade scripts (both generations, the
+// last one twice) make it count again, whatever rows it held.
 TEST(IntentosAccesoSinTabla, TheTableOfBeforeIsUpgradedByItsScript) {
   for (const auto& [kind, generacion] :
        {std::pair{schema::Kind::Hotel, "hotel"}, std::pair{schema::Kind::HotelV4, "hotel_v4"}}) {
@@ -239,6 +244,7 @@ TEST(IntentosAccesoSinTabla, TheTableOfBeforeIsUpgradedByItsScript) {
     TestDb t(kind);
     EXPECT_TRUE(TIntentosAcceso(t.db).Disponible());
     t.ExecCommitted("DROP TABLE INTENTOS_ACCESO");
+    t.ExecCommitted("DROP TABLE ACCESOS_CORRECTOS");
     EXPECT_FALSE(TIntentosAcceso(t.db).Disponible());
     t.db.ExecuteScript(Script(generacion, "120_login_attempts.sql"));
     t.ExecCommitted("INSERT INTO INTENTOS_ACCESO (TIPO_, CLAVE_, FALLOS, INICIO) VALUES ('W', 'ana@x.com', 5, "
@@ -249,12 +255,98 @@ TEST(IntentosAccesoSinTabla, TheTableOfBeforeIsUpgradedByItsScript) {
                     "'ana@x.com', '192.0.2.1', 5, CURRENT_TIMESTAMP)");
     EXPECT_FALSE(TIntentosAcceso(t.db).Disponible());
     t.db.ExecuteScript(Script(generacion, "122_login_attempts_by_step.sql"));
-    TIntentosAcceso tabla(t.db);
-    ASSERT_TRUE(tabla.Disponible());
-    EXPECT_EQ(tabla.Tomar({Par("ana@x.com")}).turno, Turno::Concedido);
-    EXPECT_EQ(TIntentosAcceso(t.db).Tomar({Par("ana@x.com", "")}).turno, Turno::Concedido);
-    EXPECT_EQ(t.Valor("SELECT COUNT(*) FROM INTENTOS_ACCESO"), "2");
+    EXPECT_FALSE(TIntentosAcceso(t.db).Disponible());
+    for (int vez = 1; vez <= 2; ++vez) {
+      SCOPED_TRACE(vez);
+      t.db.ExecuteScript(Script(generacion, "123_login_successes.sql"));
+      TIntentosAcceso tabla(t.db);
+      ASSERT_TRUE(tabla.Disponible());
+      EXPECT_EQ(tabla.Tomar({Par("ana@x.com")}).turno, Turno::Concedido);
+      TIntentosAcceso(t.db).Exito(Par("ana@x.com", ""));
+      EXPECT_TRUE(TIntentosAcceso(t.db).Conocida(Par("ana@x.com", "")));
+    }
+    EXPECT_EQ(t.Valor("SELECT COUNT(*) FROM INTENTOS_ACCESO"), "1");
   }
+}
+
+// What a key makes of one more attempt, from its count, its attempts in
+// flight and the seconds since its last one and until its window ends.
+TEST(IntentosAccesoJuicio, AKeyRefusesAtItsBoundAndSlowsDownWithinItsPause) {
+  const TIntentosAcceso::Limite nombre{std::numeric_limits<int>::max(), 10, 10, 50, 60};
+  struct Caso {
+    const char* que;
+    TIntentosAcceso::Limite limite;
+    int fallos, enCurso;
+    double desdeUltimo, hastaFin;
+    Turno turno;
+    int espera;
+    bool frenada;
+  };
+  const Caso casos[] = {
+      {"below its bound", kCinco, 4, 0, 0, 800, Turno::Concedido, 0, false},
+      {"at its bound: until the window ends", kCinco, 5, 0, 0, 839.2, Turno::Bloqueado, 840, false},
+      {"at it with attempts in flight: a moment", kCinco, 3, 2, 0, 839.2, Turno::Bloqueado, 1, false},
+      {"the name below its slowing", nombre, 9, 0, 0.5, 800, Turno::Concedido, 0, false},
+      {"its slowing, within the pause", nombre, 10, 0, 3.5, 800, Turno::Frenado, 7, false},
+      {"its slowing, reached in flight", nombre, 8, 2, 3.5, 800, Turno::Frenado, 7, false},
+      {"its slowing, after the pause", nombre, 12, 0, 10, 800, Turno::Concedido, 0, true},
+      {"its stronger slowing", nombre, 50, 0, 30, 800, Turno::Frenado, 30, false},
+      {"never locked", nombre, 5000, 0, 60, 800, Turno::Concedido, 0, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    const TIntentosAcceso::Juicio j = TIntentosAcceso::Juzgar(c.limite, c.fallos, c.enCurso, c.desdeUltimo, c.hastaFin);
+    EXPECT_EQ(j.turno, c.turno);
+    EXPECT_EQ(j.espera, c.espera);
+    EXPECT_EQ(j.frenada, c.frenada);
+  }
+}
+
+// An attempt checked counts nothing; let through while the key slows down,
+// it starts the pause again, so that of two attachments checking in one
+// pause only one gets through; failures are counted whatever the key holds.
+TEST_F(IntentosAccesoTest, ACheckCountsNothingAndTakesTheSlowedKeysOnePlacePerPause) {
+  Conexion otra(t.path);
+  const Llave nombre{Cuenta::Web, "ana@x.com", "", kFrenada};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(TIntentosAcceso(t.db, t0).Contar({nombre}).turno, Turno::Concedido);
+  EXPECT_EQ(Fila(nombre), "3/N");
+  struct Caso {
+    double en;  // seconds after t0
+    TIBDatabase* db;
+    Turno turno;
+  };
+  const Caso casos[] = {
+      {5, &t.db, Turno::Frenado},     {10, &t.db, Turno::Concedido},    {10, &otra.db, Turno::Frenado},
+      {19, &otra.db, Turno::Frenado}, {20, &otra.db, Turno::Concedido},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.en);
+    EXPECT_EQ(TIntentosAcceso(*c.db, t0 + c.en * kSegundo).Comprobar({nombre}).turno, c.turno);
+  }
+  EXPECT_EQ(Fila(nombre), "3/N");
+  for (int i = 0; i < 4; ++i) TIntentosAcceso(t.db, t0 + 21 * kSegundo).Contar({nombre});
+  EXPECT_EQ(Fila(nombre), "7/N");
+}
+
+// A success makes its address known to its name for 30 days; the success of
+// an address that was not known removes the ones older than that.
+TEST_F(IntentosAccesoTest, ASuccessIsKnownForThirtyDays) {
+  const Llave ana = Par("ana@x.com", "192.0.2.1"), eva = Par("eva@x.com", "192.0.2.2");
+  TIntentosAcceso(t.db, t0).Exito(ana);
+  struct Caso {
+    const char* que;
+    double dias;
+    bool conocida;
+  };
+  for (const Caso& c : {Caso{"at once", 0, true}, Caso{"29 days on", 29, true}, Caso{"30 days on", 30, false}}) {
+    SCOPED_TRACE(c.que);
+    EXPECT_EQ(TIntentosAcceso(t.db, t0 + c.dias).Conocida(ana), c.conocida);
+    EXPECT_FALSE(TIntentosAcceso(t.db, t0 + c.dias).Conocida(Par("ana@x.com", "192.0.2.9")));
+  }
+  TIntentosAcceso(t.db, t0 + 29).Exito(eva);
+  EXPECT_EQ(t.Valor("SELECT COUNT(*) FROM ACCESOS_CORRECTOS"), "2");
+  TIntentosAcceso(t.db, t0 + 60).Exito(Par("eva@x.com", "192.0.2.3"));
+  EXPECT_EQ(t.Valor("SELECT LIST(DIRECCION_) FROM ACCESOS_CORRECTOS"), "192.0.2.3");
 }
 
 }  // namespace

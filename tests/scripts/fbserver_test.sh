@@ -252,7 +252,8 @@ check() {  # WHAT CONDITION...: records WHAT when the condition is false
 # A web account of its own: its right password through inst2, five wrong
 # ones through inst1, then the right one through inst2 again from the same
 # address, refused: the failures are counted in the hotel database (per
-# account and address), not in the instance.
+# account and address), not in the instance, and so is the address the
+# account logged in from (known to it, whichever instance sees it next).
 login_bound() {
   say "3. five failed web log-ins through inst1 refuse the right password from that address through inst2"
   sql HOTEL.FDB "INSERT INTO CLIENTE (CLIENTE_, NOMBRE, EMAIL, PASSWEB) VALUES (99001, 'Bound', 'bound@example.com', 'clave-bound'); COMMIT;" >/dev/null
@@ -265,8 +266,9 @@ login_bound() {
   for i in 1 2 3 4 5; do logins="$logins $(login inst1 "wrong-$i")"; done
   logins="$logins $(login inst2 clave-bound)"
   counted="$(sql HOTEL.FDB "SELECT FIRST 1 FALLOS FROM INTENTOS_ACCESO WHERE TIPO_='W' AND CLAVE_='bound@example.com' AND DIRECCION_='127.0.0.1' ORDER BY NUMERO_ DESC;")"
-  echo "   the log-ins answered: $logins (expected 99001 0 0 0 0 0 0); failures counted in the database: ${counted:-none}"
-  check "the log-in bound across two instances" [ "$logins $counted" = "99001 0 0 0 0 0 0 5" ]
+  known="$(sql HOTEL.FDB "SELECT COUNT(*) FROM ACCESOS_CORRECTOS WHERE TIPO_='W' AND CLAVE_='bound@example.com' AND DIRECCION_='127.0.0.1';")"
+  echo "   the log-ins answered: $logins (expected 99001 0 0 0 0 0 0); failures counted in the database: ${counted:-none}; its address known there: ${known:-none} (expected 1)"
+  check "the log-in bound across two instances" [ "$logins $counted $known" = "99001 0 0 0 0 0 0 5 1" ]
 }
 
 # ---------------------------------------------------------------- 4 to 7, in each mode

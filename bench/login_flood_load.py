@@ -1,0 +1,229 @@
+#!/usr/bin/env python3
+"""Strangers' log-ins against the service's own clients, on a running service.
+
+    login_flood_load.py PORT CA_FILE [SECONDS] [COMPANY]
+
+Two attacks of SECONDS each (default 20), every call waiting at most 10 s:
+
+1. A flood: 200 strangers, each from a loopback address of its own
+   (127.1.x.y), each keeping one log-in in flight at all times with a random
+   name and a wrong password, half the staff app's (LoginBDString), half the
+   booking site's (HacerLogin). Meanwhile the booking site (free room types,
+   an e-mail check, the card types), the payment gateway (payment methods)
+   and the staff app (company list, database version) call from addresses of
+   their own, one call after another, and a staff member (recepcion) logs in
+   every half second from the address where he logged in before the attack.
+2. A name's guessers: 20 strangers trying `recepcion` and the web account
+   marta@example.com with wrong passwords, each call from a new address, as
+   fast as they are answered; meanwhile the staff member and the web
+   customer log in from where they logged in before, every half second.
+
+Prints, per caller: calls sent, answered, answered with 200 / 503 / other,
+the slowest answer, and for the log-ins those let in (within 3 s) and the
+texts of the others; then the load average.
+"""
+import json
+import os
+import random
+import sys
+import threading
+import time
+import urllib.parse
+
+import app_client
+
+PORT = int(sys.argv[1])
+CA = sys.argv[2]
+SECONDS = float(sys.argv[3]) if len(sys.argv) > 3 else 20.0
+COMPANY = sys.argv[4] if len(sys.argv) > 4 else "Hotel Corvana Demo"
+LIMIT = 10.0
+seg = lambda s: urllib.parse.quote(s, safe="")
+
+
+def client(source):
+    return app_client.Client(PORT, CA, LIMIT, source)
+
+
+def staff_login(user, password):
+    return "LoginBDString/%s/X/%s/%s" % (seg(COMPANY), seg(user), seg(password))
+
+
+def web_login(email, password):
+    return "HacerLogin/%s/%s" % (seg(email), seg(password))
+
+
+def logged_in(path, status, body):
+    """Whether a log-in's answer let the caller in, and its text."""
+    if status != 200:
+        return False, "HTTP %d" % status
+    result = json.loads(body)["result"]
+    if path.startswith("LoginBDString"):
+        return result[1] == 0, result[0]
+    return result[0] > 0, str(result[0])
+
+
+class Tally:
+    def __init__(self, name):
+        self.name = name
+        self.lock = threading.Lock()
+        self.sent = self.answered = self.ok = self.busy = self.other = self.inside = self.within3 = 0
+        self.slowest = 0.0
+        self.texts = {}
+
+    def call(self, client, path, login=False):
+        start = time.monotonic()
+        try:
+            status, body = client.get(path)
+        except Exception as e:
+            with self.lock:
+                self.sent += 1
+                key = "no answer: " + type(e).__name__
+                self.texts[key] = self.texts.get(key, 0) + 1
+            return False
+        seconds = time.monotonic() - start
+        inside, text = logged_in(path, status, body) if login else (status == 200, "")
+        with self.lock:
+            self.sent += 1
+            self.answered += 1
+            self.slowest = max(self.slowest, seconds)
+            if status == 200:
+                self.ok += 1
+            elif status == 503:
+                self.busy += 1
+            else:
+                self.other += 1
+            if login and inside:
+                self.inside += 1
+                self.within3 += seconds <= 3.0
+            elif login:
+                key = text[:90]
+                self.texts[key] = self.texts.get(key, 0) + 1
+        return inside
+
+    def show(self, logins=False):
+        line = "%-34s sent %6d  answered %6d  200 %6d  503 %5d  other %4d  slowest %6.2f s" % (
+            self.name, self.sent, self.answered, self.ok, self.busy, self.other, self.slowest)
+        if logins:
+            share = 100.0 * self.within3 / self.sent if self.sent else 0.0
+            line += "  let in %d (%d within 3 s, %.1f %%)" % (self.inside, self.within3, share)
+        print(line)
+        for text, n in sorted(self.texts.items(), key=lambda x: -x[1])[:4]:
+            print("    %6d x %s" % (n, text))
+
+
+def until(end, work):
+    def run():
+        while time.monotonic() < end:
+            work()
+    t = threading.Thread(target=run)
+    t.start()
+    return t
+
+
+def regular(end, tally, source, paths):
+    c = client(source)
+    i = [0]
+
+    def work():
+        tally.call(c, paths[i[0] % len(paths)])
+        i[0] += 1
+    return until(end, work)
+
+
+def every_half_second(end, tally, source, path):
+    c = client(source)
+
+    def work():
+        start = time.monotonic()
+        tally.call(c, path, login=True)
+        time.sleep(max(0.0, 0.5 - (time.monotonic() - start)))
+    return until(end, work)
+
+
+def others(end):
+    soon = time.strftime("%Y-%m-%d", time.localtime(time.time() + 30 * 86400))
+    later = time.strftime("%Y-%m-%d", time.localtime(time.time() + 33 * 86400))
+    site, gateway, app = Tally("booking site"), Tally("payment gateway"), Tally("staff app")
+    threads = [
+        regular(end, site, "127.0.0.20", ["GetTiposHabitacionConLibresJSON/%s/%s" % (soon, later),
+                                          "ExisteCliente/marta%40example.com", "GetTiposTarjetaJSON"]),
+        regular(end, gateway, "127.0.0.30", ["GetFormasPagoJSON"]),
+        regular(end, app, "127.0.0.40", ["GetListaBD", "getVersionBD/" + seg(COMPANY)]),
+    ]
+    return threads, [site, gateway, app]
+
+
+def flood():
+    print("1. %d strangers' log-ins in flight for %.0f s, random names, wrong passwords" % (200, SECONDS))
+    staff = Tally("staff member's log-ins")
+    if not staff.call(client("127.0.0.50"), staff_login("recepcion", "recepcion"), login=True):
+        print("    the staff member's first log-in failed")
+    staff = Tally("staff member's log-ins")
+    strangers = Tally("strangers' log-ins")
+    end = time.monotonic() + SECONDS
+    threads = []
+    for i in range(200):
+        c = client("127.1.%d.%d" % (i // 200, 1 + i % 200))
+
+        def work(c=c, i=i):
+            name = "x%08d" % random.randrange(10 ** 8)
+            path = staff_login(name, "mala") if i % 2 == 0 else web_login(name + "@example.com", "mala")
+            strangers.call(c, path, login=True)
+        threads.append(until(end, work))
+    time.sleep(1.0)  # the flood under way
+    more, tallies = others(end)
+    threads += more
+    threads.append(every_half_second(end, staff, "127.0.0.50", staff_login("recepcion", "recepcion")))
+    for t in threads:
+        t.join()
+    strangers.show(True)
+    for t in tallies:
+        t.show()
+    staff.show(True)
+
+
+def guessers():
+    print("2. 20 guessers of recepcion and marta@example.com for %.0f s, each call from a new address" % SECONDS)
+    staff, web = Tally("recepcion at his address"), Tally("marta at her address")
+    staff.call(client("127.0.0.60"), staff_login("recepcion", "recepcion"), login=True)
+    web.call(client("127.0.0.61"), web_login("marta@example.com", "marta2026"), login=True)
+    staff, web = Tally("recepcion at his address"), Tally("marta at her address")
+    strangers = Tally("guessers")
+    end = time.monotonic() + SECONDS
+    counter = [0]
+    lock = threading.Lock()
+    threads = []
+    for i in range(20):
+        def work(i=i):
+            with lock:
+                counter[0] += 1
+                n = counter[0]
+            c = client("127.2.%d.%d" % (n // 250 % 250, 1 + n % 250))
+            path = staff_login("recepcion", "mala%d" % n) if i % 2 == 0 else web_login("marta@example.com", "m%d" % n)
+            strangers.call(c, path, login=True)
+            c.close()
+        threads.append(until(end, work))
+    threads.append(every_half_second(end, staff, "127.0.0.60", staff_login("recepcion", "recepcion")))
+    threads.append(every_half_second(end, web, "127.0.0.61", web_login("marta@example.com", "marta2026")))
+    for t in threads:
+        t.join()
+    strangers.show(True)
+    staff.show(True)
+    web.show(True)
+
+
+def main():
+    # Calls alone first: the figures to compare with.
+    end = time.monotonic() + 3
+    threads, tallies = others(end)
+    for t in threads:
+        t.join()
+    print("0. alone, 3 s")
+    for t in tallies:
+        t.show()
+    flood()
+    guessers()
+    print("load average: %.2f %.2f %.2f" % os.getloadavg())
+
+
+main()

@@ -1,0 +1,135 @@
+#pragma once
+// A turn that callers take one at a time (a database table that attachments
+// writing at once would slow to a standstill), and how a REST call waits for
+// it without holding a worker or a waiting place of the pool.
+//
+//   Turn turn({.others = 8, .per_address = 2, .first = 256});
+//   if (turn.Take({address, goes_first}, /*may_park=*/true, until) != Turn::Outcome::Taken) ... refuse ...
+//   ... the work ...
+//   turn.Release();
+//
+// Take hands the turn over at once when it is free. When it is held:
+// - In a MayPark scope (the REST transport's, around a call it can run again
+//   from its start) and with `may_park` (the caller has written nothing yet,
+//   so running it again is as running it once), the call gets a place in the
+//   turn's queue and TurnParked is raised. The transport lets the worker go
+//   and, once the turn is kept for the call (or the place's wait has ended),
+//   runs the call again from its start on a worker, in a MayPark scope that
+//   holds the call's ticket: Take there finds the turn kept for it. Nothing
+//   of the pool is held meanwhile.
+// - When the queue has no place for the caller, Take answers Refused at once.
+//   Places: `others` in all for callers that do not go first, at most
+//   `per_address` of them for one address, so that one address cannot take
+//   them all; `first` more for callers that go first (whom the guarded work
+//   knows: a log-in from an address where that name logged in before).
+// - Elsewhere (no scope, or a caller that has written), Take waits on its
+//   thread until `until` (in a short call's NoWaiting scope it raises
+//   WaitRefused first, platform/nowait.h).
+// The turn goes to the callers waiting on a thread first (they hold a thread
+// and have written), then to the parked callers that go first, then to the
+// others, each in the order they came; but while others wait, those that go
+// first get no more than three turns in a row, so that none waits for ever. A parked call whose place has waited
+// past its `until` is run again when the turn next changes hands, and its
+// Take answers TimedOut.
+//
+// TurnParked is not a std::exception on purpose, as WaitRefused: a frame that
+// turns errors into replies lets it pass, and so must any catch (...) on the
+// path of a call that may park.
+//
+// Ownership and lifetime: a turn's state is shared with its tickets, so a
+// ticket may outlive its turn. A ticket is owned by whoever parked the call
+// (the transport); dropping it, or Cancel, gives up its place, or passes on
+// the turn kept for it that it did not take. Threads: any; one mutex per turn
+// guards its state, never held while a ticket's ready function runs.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+class TurnTicket;
+
+// A call's place in a turn's queue, raised by Turn::Take.
+struct TurnParked {
+  std::shared_ptr<TurnTicket> ticket;
+};
+
+class Turn {
+ public:
+  using Clock = std::chrono::steady_clock;
+  struct Places {
+    int others = 8;
+    int per_address = 2;
+    int first = 256;
+  };
+  struct Asker {
+    std::string address;  // the caller's ("" for one made by hand: one address too)
+    bool first = false;
+  };
+  enum class Outcome : unsigned char { Taken, Refused, TimedOut };
+
+  explicit Turn(Places places);
+  ~Turn();
+  Turn(const Turn&) = delete;
+  Turn& operator=(const Turn&) = delete;
+
+  Outcome Take(const Asker& asker, bool may_park, Clock::time_point until);
+  // Whether a Take of `asker` that may park would find the turn free or a
+  // place now (it may have changed by the time it asks).
+  bool HasPlace(const Asker& asker) const;
+  // By the caller that took it: to the next one, as above.
+  void Release();
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+class TurnTicket : public std::enable_shared_from_this<TurnTicket> {
+ public:
+  // Runs `ready` once, when the turn is kept for the call or the place's
+  // wait has ended: on the thread that handed the turn over, or on this one
+  // at once when that has happened already. It must not wait.
+  void OnReady(std::function<void()> ready);
+  // The call will not run again: its place goes, or the turn kept for it
+  // passes on. After it, `ready` is neither running nor run (unless it is
+  // this thread that runs it).
+  void Cancel();
+  ~TurnTicket();
+
+  TurnTicket(const TurnTicket&) = delete;
+  TurnTicket& operator=(const TurnTicket&) = delete;
+
+ private:
+  friend class Turn;
+  friend struct Turn::State;
+  enum class Stage : unsigned char { Queued, Kept, Expired, Used, Cancelled };
+  TurnTicket(std::shared_ptr<Turn::State> turn, Turn::Asker asker, Turn::Clock::time_point until);
+  void Fire();
+
+  std::shared_ptr<Turn::State> turn_;
+  Turn::Asker asker_;
+  Turn::Clock::time_point until_;
+  // Guarded by the turn's mutex.
+  Stage stage_ = Stage::Queued;
+  std::function<void()> ready_;
+  struct Running;
+  std::unique_ptr<Running> running_;  // held while `ready` runs
+};
+
+// The transport's scope around a run of a call that it can run again from
+// its start: Take parks there instead of waiting. `resumed`: the ticket the
+// call was parked with, for its run again. Holds on the thread that made it;
+// scopes nest. Not copied or moved.
+class MayPark {
+ public:
+  explicit MayPark(std::shared_ptr<TurnTicket> resumed = nullptr);
+  ~MayPark();
+  MayPark(const MayPark&) = delete;
+  MayPark& operator=(const MayPark&) = delete;
+
+ private:
+  friend class Turn;
+  std::shared_ptr<TurnTicket> resumed_;
+  MayPark* previous_;
+};

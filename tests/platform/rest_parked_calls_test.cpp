@@ -1,0 +1,196 @@
+// Calls parked for a turn (platform/turn.h) by the REST transport: while the
+// turn is held, they hold no worker and no waiting place (other calls are
+// answered, more of them parked than the pool has places), those past the
+// turn's places are answered at once, each runs again from its start when
+// its turn comes, per the client's own address (directly or named by a
+// trusted proxy); a parked call whose client has gone keeps nothing, and
+// a server that ends gives up its parked calls' places.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/rest/server.h"
+#include "platform/turn.h"
+#include "restclient/https_client.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using rest_test::Client;
+using rest_test::Reply;
+
+Turn* g_turn = nullptr;
+std::atomic<int> g_runs{0};
+
+class TTurnSvc {
+ public:
+  // Takes the turn as its caller (going first when asked) and gives it back.
+  std::string Take(bool first) {
+    ++g_runs;
+    switch (g_turn->Take({rest::CurrentPeerAddress(), first}, true, Clock::now() + 20s)) {
+      case Turn::Outcome::Taken: g_turn->Release(); return "taken";
+      case Turn::Outcome::Refused: return "refused";
+      case Turn::Outcome::TimedOut: return "timed out";
+    }
+    return "";
+  }
+  std::string Other() { return "other"; }
+};
+
+// Waits (20 s at most) until `n` runs of Take have been made.
+bool RunsReach(int n) {
+  const auto until = Clock::now() + 20s;
+  while (g_runs < n && Clock::now() < until) std::this_thread::sleep_for(2ms);
+  return g_runs >= n;
+}
+
+class RestParkedCallsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_turn = &turn_;
+    g_runs = 0;
+    ASSERT_EQ(turn_.Take({"test", false}, false, Clock::now() + 1s), Turn::Outcome::Taken);
+    held_ = true;
+  }
+  void TearDown() override {
+    Free();
+    server_.reset();
+    g_turn = nullptr;
+  }
+  void Free() {
+    if (held_) turn_.Release();
+    held_ = false;
+  }
+
+  // One worker and one waiting place.
+  void StartServer(bool behind_proxy) {
+    rest::ServerConfig config = rest_test::TestServerConfig(1, 2);
+    config.MaxWaitingCalls = 1;
+    if (behind_proxy) config.TrustedProxies = "127.0.0.1";
+    server_ = std::make_unique<rest::Server>(config);
+    rest::ServerClass<TTurnSvc> cls("TTurnSvc");
+    cls.Method("Take", &TTurnSvc::Take).Method("Other", &TTurnSvc::Other);
+    server_->AddClass(cls);
+    server_->Start(0);
+  }
+
+  // A call on a connection of its own, from `client` (a loopback address,
+  // or named through the proxy), answered later.
+  std::future<Reply> Later(const std::string& client, bool behind_proxy, const std::string& method) {
+    return std::async(std::launch::async, [this, client, behind_proxy, method] {
+      Client c(server_->Port(), {}, behind_proxy ? "127.0.0.1" : client);
+      std::vector<std::pair<std::string, std::string>> headers;
+      if (behind_proxy) headers.emplace_back("X-Forwarded-For", client);
+      return c.Send("GET", "/cloud/service/TTurnSvc/" + method, "", headers);
+    });
+  }
+
+  Turn turn_{{.others = 3, .per_address = 2, .first = 1}};
+  bool held_ = false;
+  std::unique_ptr<rest::Server> server_;
+};
+
+std::string Result(const Reply& r) {
+  const std::string prefix = "{\"result\":[\"";
+  return r.status == 200 && r.body.rfind(prefix, 0) == 0
+             ? r.body.substr(prefix.size(), r.body.find('"', prefix.size()) - prefix.size())
+             : std::to_string(r.status) + " " + r.body;
+}
+
+TEST_F(RestParkedCallsTest, ParkedCallsHoldNoWorkerAndRunAgainWhenTheirTurnComes) {
+  struct Case {
+    const char* name;
+    bool behind_proxy;
+    const char* a;
+    const char* b;
+    const char* c;
+  };
+  const Case cases[] = {
+      {"directly", false, "127.0.0.11", "127.0.0.12", "127.0.0.13"},
+      {"through a trusted proxy", true, "198.51.100.11", "198.51.100.12", "198.51.100.13"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!held_) {
+      ASSERT_EQ(turn_.Take({"test", false}, false, Clock::now() + 1s), Turn::Outcome::Taken);
+      held_ = true;
+    }
+    g_runs = 0;
+    StartServer(c.behind_proxy);
+    // One after another, each parked (its run made, no answer) or refused
+    // before the next: more of them wait than the pool has places.
+    struct Step {
+      const char* client;
+      const char* method;
+      const char* answer;  // "" parked
+    };
+    const Step steps[] = {
+        {c.a, "Take/false", ""},        {c.a, "Take/false", ""},
+        {c.a, "Take/false", "refused"},                                  // two per address
+        {c.b, "Take/false", ""},        {c.c, "Take/false", "refused"},  // three in all
+        {c.c, "Take/true", ""},                                          // one that goes first
+        {c.b, "Take/true", "refused"},
+    };
+    std::vector<std::future<Reply>> parked;
+    int runs = 0;
+    for (const Step& s : steps) {
+      SCOPED_TRACE(std::string(s.client) + " " + s.method);
+      std::future<Reply> reply = Later(s.client, c.behind_proxy, s.method);
+      ASSERT_TRUE(RunsReach(++runs));
+      if (*s.answer) {
+        EXPECT_EQ(Result(reply.get()), s.answer);
+      } else {
+        EXPECT_EQ(reply.wait_for(100ms), std::future_status::timeout);
+        parked.push_back(std::move(reply));
+      }
+    }
+    // The one worker and the one waiting place are free for everyone else.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Result(Later(c.c, c.behind_proxy, "Other").get()), "other") << i;
+    Free();
+    for (auto& p : parked) EXPECT_EQ(Result(p.get()), "taken");
+    EXPECT_EQ(g_runs, runs + int(parked.size()));  // each parked call ran again from its start
+    server_.reset();
+  }
+}
+
+// A parked call whose client has gone does not keep the turn from the next;
+// a server that ends without waiting for the turn gives up the
+// places of the calls parked in it.
+TEST_F(RestParkedCallsTest, AGoneClientsCallKeepsNothingAndAnEndingServerGivesUpItsParkedCalls) {
+  StartServer(false);
+  {
+    Client gone(server_->Port(), {}, "127.0.0.21");
+    gone.Write("GET /cloud/service/TTurnSvc/Take/false HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(RunsReach(1));
+  }
+  std::future<Reply> next = Later("127.0.0.22", false, "Take/false");
+  ASSERT_TRUE(RunsReach(2));
+  Free();
+  EXPECT_EQ(Result(next.get()), "taken");
+  const int before = g_runs;
+
+  ASSERT_EQ(turn_.Take({"test", false}, false, Clock::now() + 1s), Turn::Outcome::Taken);
+  held_ = true;
+  std::future<Reply> ending = Later("127.0.0.23", false, "Take/false");
+  ASSERT_TRUE(RunsReach(before + 1));
+  server_.reset();  // does not wait for the turn
+  int status = 0;
+  try {
+    status = ending.get().status;
+  } catch (const std::exception&) {
+    status = -1;  // its connection closed with the server
+  }
+  EXPECT_TRUE(status == 503 || status == -1) << status;
+  Free();
+  EXPECT_EQ(turn_.Take({"after", false}, true, Clock::now() + 1s), Turn::Outcome::Taken);  // nobody kept it
+  turn_.Release();
+}
+
+}  // namespace
