@@ -88,6 +88,7 @@ void RaiseStatus(const ISC_STATUS* status, const std::string& context) { throw E
 
 void RaiseStatusOn(DatabaseImpl* db, const ISC_STATUS* status, const std::string& context) {
   EIBError e = ErrorFromStatus(status, context);
+  if (!e.IsConnectionLost() && db && db->broken) e.ConnectionLost = true;  // what the loss left behind
   if (!e.IsConnectionLost() && AnyCode(status, [](ISC_STATUS c) { return c == isc_req_sync; }) && AttachmentLost(db))
     e.ConnectionLost = true;
   NoteLost(db, e);
@@ -427,6 +428,7 @@ void TransactionImpl::Rollback(bool retaining) {
   ISC_STATUS_ARRAY st;
   if (retaining ? isc_rollback_retaining(st, &handle) : isc_rollback_transaction(st, &handle)) {
     EIBError e = ErrorFromStatus(st);
+    if (db && db->broken) e.ConnectionLost = true;  // a cursor that died with the connection, or the like
     NoteLost(db, e);
     // The server discards a lost attachment's transactions itself: the
     // rollback has happened, or will, without it.

@@ -28,7 +28,9 @@ EIBError ErrorFromStatus(const ISC_STATUS* status, const std::string& context = 
 // The same for a call on the attachment `db`: a lost connection marks it
 // broken first and the database lost (NoteLost). A "request synchronization
 // error" is a lost connection when the attachment does not answer a request
-// for its own id either.
+// for its own id either, and so is any error of an attachment already broken
+// (a cursor that died with the connection answers "Attempt to reopen an open
+// cursor" or "Cursor is not open").
 [[noreturn]] void RaiseStatusOn(DatabaseImpl* db, const ISC_STATUS* status, const std::string& context = {});
 // When `e` says the connection is lost: `db` (may be null) is broken and its
 // database is lost (platform/db/reachability.h); a bugcheck of a database
@@ -202,7 +204,9 @@ struct PreparedHandle {
 // counter (table CAMBIOS_ESQUEMA, written by the schema's DDL and version
 // triggers), read when a transaction starts and again before a reuse when
 // the last reading is older than a second. A database without the counter
-// keeps handles only within one transaction. A rider (SetRider) is one more
+// keeps handles only within one transaction. Once the attachment is found
+// lost (DatabaseImpl::broken) nothing is kept or handed out: every handle is
+// freed as it comes back. A rider (SetRider) is one more
 // value the reading at a transaction's start takes in the same statement,
 // for the transaction to use (platform/db/start_reading.h).
 //
@@ -332,9 +336,11 @@ struct StatementImpl {
   bool TakeCached();       // adopts a handle of the cache prepared for `rewritten`
   void DescribeColumns();  // output buffers and fields from `out`
   void Unprepare();
-  void GiveBack();                                   // the handle to the cache, or freed when it cannot go there
-  void FreeHandle();                                 // drops the server statement (no throw)
-  [[noreturn]] void Fail(const ISC_STATUS* status);  // raises; the handle is not reused
+  void GiveBack();    // the handle to the cache, or freed when it cannot go there
+  void FreeHandle();  // drops the server statement (no throw)
+  // Raises; the handle is not reused, and on a lost connection it is freed:
+  // the statement prepares anew when it runs again.
+  [[noreturn]] void Fail(const ISC_STATUS* status);
   void ClearResult();
 
   // Execution.

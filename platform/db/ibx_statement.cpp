@@ -167,7 +167,14 @@ void StatementImpl::GiveBack() {
 
 void StatementImpl::Fail(const ISC_STATUS* status) {
   reusable = false;
-  RaiseStatusOn(db, status);
+  try {
+    RaiseStatusOn(db, status);
+  } catch (const EIBError& e) {
+    // The client library may still count the cursor of a dead connection
+    // open: the handle would answer "Attempt to reopen an open cursor".
+    if (e.IsConnectionLost()) FreeHandle();
+    throw;
+  }
 }
 
 void StatementImpl::ClearResult() {

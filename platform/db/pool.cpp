@@ -12,6 +12,18 @@
 #include "platform/db/reachability.h"
 #include "platform/nowait.h"
 
+namespace {
+
+void CloseQuietly(TIBDatabase& db) {
+  try {
+    db.Close();
+  } catch (...) {
+    // A broken attachment may fail to detach; it is dropped all the same.
+  }
+}
+
+}  // namespace
+
 namespace ibx_detail {
 
 struct PoolState {
@@ -22,6 +34,7 @@ struct PoolState {
   bool closed = false;  // the pool is gone: returned attachments are closed
 
   std::chrono::milliseconds probeAfterIdle{5000};
+  std::chrono::milliseconds closeAfterIdle{60000};
   size_t statementCacheSize = TIBDatabase().StatementCacheSize;
   std::chrono::milliseconds statementIdleLimit = TIBDatabase().StatementIdleLimit;
 
@@ -34,9 +47,10 @@ struct PoolState {
   std::vector<Idle> idle;  // most recently returned last
 
   // Frees the prepared statements that have waited too long in the idle
-  // attachments, which no call would otherwise touch, and ends the kept read
+  // attachments, which no call would otherwise touch, ends the kept read
   // transaction of an attachment idle that long (it holds the objects its
-  // reads used against another program's DROP or ALTER).
+  // reads used against another program's DROP or ALTER), and closes the
+  // attachments idle past closeAfterIdle but the most recently given back.
   std::condition_variable wake;
   bool stopping = false;
   std::thread sweeper;
@@ -47,28 +61,35 @@ void PoolState::Sweep() {
   std::unique_lock<std::mutex> lock(mutex);
   while (!stopping) {
     const auto limit = statementIdleLimit;
-    wake.wait_for(lock,
-                  limit.count() > 0 ? std::max(limit / 2, std::chrono::milliseconds(20)) : std::chrono::seconds(1));
+    auto turn = limit.count() > 0 ? limit / 2 : std::chrono::milliseconds(1000);
+    turn = std::max(std::min(turn, closeAfterIdle / 2), std::chrono::milliseconds(20));
+    wake.wait_for(lock, turn);
     if (stopping) break;
     const auto now = std::chrono::steady_clock::now();
     for (auto& i : idle) {
       if (auto* cache = i.db->impl()->cache.get()) cache->DropIdle();
       if (now - i.since >= limit) i.db->impl()->EndLecturas();
     }
+    // What an attachment holds (the engine's memory for it in this process,
+    // or the client library's through a server) goes only with it: once the
+    // calls that needed it have ended, it is closed. The least recently
+    // given back come first; the last one stays for the next call.
+    std::vector<std::unique_ptr<TIBDatabase>> closing;
+    while (idle.size() > 1 && now - idle.front().since >= closeAfterIdle) {
+      closing.push_back(std::move(idle.front().db));
+      idle.erase(idle.begin());
+    }
+    if (closing.empty()) continue;
+    lock.unlock();
+    for (auto& db : closing) CloseQuietly(*db);
+    closing.clear();
+    lock.lock();
   }
 }
 
 }  // namespace ibx_detail
 
 namespace {
-
-void CloseQuietly(TIBDatabase& db) {
-  try {
-    db.Close();
-  } catch (...) {
-    // A broken attachment may fail to detach; it is dropped all the same.
-  }
-}
 
 // True when the attachment still answers a trivial query.
 bool AttachmentAnswers(TIBDatabase& db) {
@@ -204,6 +225,12 @@ bool TIBConnectionPool::Answers() {
 void TIBConnectionPool::SetProbeAfterIdle(std::chrono::milliseconds idle) {
   std::lock_guard<std::mutex> lock(state_->mutex);
   state_->probeAfterIdle = idle;
+}
+
+void TIBConnectionPool::SetCloseAfterIdle(std::chrono::milliseconds idle) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->closeAfterIdle = idle;
+  state_->wake.notify_all();
 }
 
 void TIBConnectionPool::SetStatementCache(size_t perAttachment, std::chrono::milliseconds idleLimit) {

@@ -20,7 +20,12 @@
 // a thread of the pool while the attachment waits idle. Keep at least as
 // many idle attachments as calls run at once (the REST workers, 16 by
 // default), or the extra attachments take their prepared statements with
-// them when they close.
+// them when they close. An attachment idle for a minute (SetCloseAfterIdle)
+// is closed by that thread, all but the one most recently given back: the
+// memory an attachment holds (the engine's for it in this process, the
+// client library's through a server) grows with what its calls ran, and
+// goes back only when it closes, so after a load of many calls at once the
+// idle pool shrinks back.
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -86,6 +91,11 @@ class TIBConnectionPool {
   // and whenever a connection was found lost since it was given back. One
   // the server dropped is closed instead of being given back.
   void SetProbeAfterIdle(std::chrono::milliseconds idle);
+
+  // How long an idle attachment is kept (default a minute) when another
+  // was given back after it; the most recently given back stays however long
+  // it waits.
+  void SetCloseAfterIdle(std::chrono::milliseconds idle);
 
   // Prepared statements kept per attachment (0: none) and how long one may
   // sit unused; for the attachments opened from now on.

@@ -192,7 +192,8 @@ void StatementCache::Validate(TransactionImpl& tr) {
 
 bool StatementCache::Take(const std::string& sql, TransactionImpl& tr, PreparedHandle& into) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (g_epoch.load() != epoch_) ClearLocked();
+  if (g_epoch.load() != epoch_ || db_.broken) ClearLocked();
+  if (db_.broken) return false;  // prepared anew, the attachment answers it as lost
   const auto now = Clock::now();
   if (now - checked_ > kRecheckAfter && tr.Active()) CheckCounterLocked(tr, false);
   DropIdleLocked(now);
@@ -208,9 +209,11 @@ bool StatementCache::Take(const std::string& sql, TransactionImpl& tr, PreparedH
 
 void StatementCache::Give(PreparedHandle&& h) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (g_epoch.load() != epoch_) ClearLocked();
-  if (h.generation != generation_) {
-    FreePrepared(&db_, h);  // prepared before the cache was emptied: may be stale
+  if (g_epoch.load() != epoch_ || db_.broken) ClearLocked();
+  // Prepared before the cache was emptied: may be stale. Of a lost
+  // attachment: its cursor may have died half closed with the connection.
+  if (h.generation != generation_ || db_.broken) {
+    FreePrepared(&db_, h);
     return;
   }
   h.since = Clock::now();

@@ -4,13 +4,16 @@
 // customer code and a new customer's ledger account (seed: customers 1-2).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "customers/cliente.h"
 #include "customers/clienteweb.h"
 #include "customers/cuentasweb.h"
 #include "platform/db/ibx.h"
 #include "platform/errors.h"
+#include "support/plan.h"
 #include "support/testdb.h"
 
 namespace {
@@ -128,6 +131,70 @@ TEST_P(WebAccounts, AChangeKeepsTheStoredCardWhenItsMaskComesBack) {
   EXPECT_EQ(despues.numeroTarjeta, antes.numeroTarjeta);
   c.documento = "NADIE";
   EXPECT_EQ(cuentas.Modificar(c), 0);
+}
+
+// The customer of a web booking's guest: its document number in any letter
+// case, trailing blanks not counted (the database compares texts without
+// them), leading ones and every other character counted.
+TEST_P(WebAccounts, AGuestsCustomerIsFoundByItsDocumentInAnyCase) {
+  db.Exec(std::string("INSERT INTO CLIENTE (CLIENTE_, ") + (GetParam() ? "DNI" : "NIF") +
+          ") VALUES (950, 'x-ñandú 7')");
+  struct Caso {
+    const char* documento;
+    int esperado;  // 0: nobody
+  } casos[] = {
+      {"50000001A", 900}, {"50000001a", 900}, {"50000001A  ", 900}, {" 50000001A", 0},  {"50000001", 0},
+      {"50000001AB", 0},  {"50000002b", 901}, {"X-ÑANDÚ 7", 950},   {"x-ñandú 7", 950}, {"x-nandu 7", 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.documento);
+    if (GetParam()) {
+      EXPECT_EQ(cuentas.PorDocumentoSinMayusculasV4(c.documento), c.esperado);
+    } else {
+      TCliente cliente;
+      EXPECT_EQ(cuentas.CargarPorDocumentoV5(cliente, c.documento), c.esperado != 0);
+      EXPECT_EQ(cliente.CLIENTE_, c.esperado);
+    }
+  }
+}
+
+// Every look-up of a customer by document number or e-mail reads through an
+// index: none reads the whole customer table (a natural scan), whose cost
+// grows with the customers stored.
+TEST_P(WebAccounts, EveryLookUpReadsThroughAnIndex) {
+  const bool older = GetParam();
+  const std::pair<const char*, std::function<void(TCuentasWeb&)>> consultas[] = {
+      {"document in any case",
+       [&](TCuentasWeb& c) {
+         if (older) {
+           c.PorDocumentoSinMayusculasV4("50000001a");
+         } else {
+           TCliente cliente;
+           c.CargarPorDocumentoV5(cliente, "50000001a");
+         }
+       }},
+      {"document as stored", [](TCuentasWeb& c) { c.PorDocumento("50000001A"); }},
+      {"e-mail", [](TCuentasWeb& c) { c.PorEmail("marta@example.com"); }},
+      {"e-mail's account", [](TCuentasWeb& c) { c.CuentaDeEmail("marta@example.com"); }},
+      {"log-in", [](TCuentasWeb& c) { c.Entrar("marta@example.com", "clave"); }},
+  };
+  for (const auto& [nombre, consulta] : consultas) {
+    SCOPED_TRACE(nombre);
+    TestDb base{older ? schema::Kind::HotelV4 : schema::Kind::Hotel};
+    base.tr.StartTransaction();
+    {
+      TCuentasWeb propias(base.db, base.tr, older);
+      consulta(propias);
+    }
+    int deClientes = 0;
+    for (const std::string& texto : SentenciasPreparadas(base.db, base.tr)) {
+      const std::string plan = PlanDe(base.db, texto);
+      if (plan.find("CLIENTE") == std::string::npos) continue;
+      ++deClientes;
+      EXPECT_EQ(plan.find("CLIENTE NATURAL"), std::string::npos) << texto << "\n" << plan;
+    }
+    EXPECT_GT(deClientes, 0) << "no statement on CLIENTE was prepared";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, WebAccounts, ::testing::Values(true, false),

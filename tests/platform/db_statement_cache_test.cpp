@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/db/ibx_internal.h"
 #include "platform/db/pool.h"
 #include "platform/db/statement.h"
 #include "support/child_process.h"
@@ -272,6 +273,67 @@ TEST(DbStatementCache, PoolKeepsItsAttachmentsPreparedStatements) {
   }
   std::this_thread::sleep_for(2500ms);
   EXPECT_EQ(PreparedOnServer(t.path, kSelect), 0);
+}
+
+// The handles the attachment of `db` keeps for reuse now.
+size_t Kept(TIBDatabase& db) { return db.impl()->cache ? db.impl()->cache->Size() : 0; }
+
+// An attachment found lost keeps no prepared statement and hands none out:
+// the statement that met the loss prepares anew if it runs again, the
+// handles kept or given back afterwards are freed, and what the attachment
+// answers afterwards (a cursor that died half closed with the connection:
+// "Attempt to reopen an open cursor", "Cursor is not open") is the loss
+// again, not an error of its own. The loss is injected as the engine's
+// answer; the file stays healthy, so a handle reused would run.
+TEST(DbStatementCache, AStatementOfALostAttachmentIsNeverReused) {
+  const char* const kSelect = "SELECT ID FROM T_ROWS ORDER BY ID";
+  const char* const kCount = "SELECT COUNT(*) FROM T_ROWS";
+  struct Caso {
+    const char* name;
+    long afterwards;  // the engine's answer to the next statement after the loss (0: none injected)
+  } casos[] = {
+      {"the next statement answers", 0},
+      {"the next statement meets the cursor the loss left open", isc_dsql_cursor_open_err},
+      {"the next statement meets the cursor the loss closed", isc_dsql_cursor_not_open},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.name);
+    TestDb t(schema::Kind::Hotel, false);
+    t.db.ExecuteScript("CREATE TABLE T_ROWS (ID INTEGER); COMMIT; INSERT INTO T_ROWS VALUES (1); "
+                       "INSERT INTO T_ROWS VALUES (2);");
+    t.tr.StartTransaction();
+    OpenSQL(*t.Query(), {"SELECT MAX(ID) FROM T_ROWS"});  // its handle kept by the attachment
+    ASSERT_EQ(Kept(t.db), 1u);
+    auto held = t.Sql();  // prepared, its cursor open, when the connection goes
+    SetSQL(*held, {kCount});
+    held->ExecQuery();
+    auto lost = t.Sql();
+    SetSQL(*lost, {kSelect});
+    FailNextStatementForTesting(t.path, isc_net_read_err);
+    try {
+      lost->ExecQuery();
+      ADD_FAILURE() << "the statement ran";
+    } catch (const EIBError& e) {
+      EXPECT_TRUE(e.IsConnectionLost()) << e.what();
+    }
+    ASSERT_TRUE(t.db.Broken());
+    EXPECT_FALSE(lost->Prepared()) << "the statement that met the loss keeps its handle";
+    held.reset();
+    EXPECT_EQ(Kept(t.db), 0u) << "the lost attachment keeps handles";
+
+    if (c.afterwards) FailNextStatementForTesting(t.path, c.afterwards);
+    auto next = t.Query();
+    try {
+      OpenSQL(*next, {kCount});
+      EXPECT_EQ(c.afterwards, 0) << "the injected answer was not met";
+    } catch (const EIBError& e) {
+      EXPECT_EQ(e.IBErrorCode, c.afterwards) << e.what();
+      EXPECT_TRUE(e.IsConnectionLost()) << e.what();
+    }
+    next.reset();
+    EXPECT_EQ(Kept(t.db), 0u);
+    EXPECT_NO_THROW(t.tr.Rollback());
+  }
 }
 
 }  // namespace

@@ -333,3 +333,45 @@ TEST(ConnectionPool, ABugcheckThroughAServerIsAnOutageOfThatDatabase) {
     ibx_detail::ReachedDatabase(nombre);  // the outage ends: nothing is left for the next case
   }
 }
+
+// After a load of calls at once the idle pool shrinks back: an attachment
+// idle past the limit is closed (what it holds goes with it), all but the
+// one given back last, which the next call gets; a limit not reached closes
+// nothing.
+TEST(ConnectionPool, IdleAttachmentsPastTheLimitAreClosedButTheLastOne) {
+  using namespace std::chrono_literals;
+  struct Caso {
+    const char* nombre;
+    std::chrono::milliseconds cerrarTras;
+    size_t quedan;
+  } casos[] = {
+      {"a limit the wait passes", 200ms, 1},
+      {"a limit the wait does not reach", 10min, 4},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TestDb db;
+    TIBConnectionPool pool(db.path, "SYSDBA", "", 8);
+    pool.SetCloseAfterIdle(c.cerrarTras);
+    std::vector<std::unique_ptr<TIBLease>> a_la_vez;
+    std::vector<int64_t> ids;
+    for (int i = 0; i < 4; ++i) {
+      a_la_vez.push_back(pool.Acquire());
+      ids.push_back(Conexion(*a_la_vez.back()));
+    }
+    for (auto& l : a_la_vez) l.reset();  // given back in this order
+    ASSERT_EQ(pool.IdleCount(), 4u);
+    std::this_thread::sleep_for(1s);  // five times the short limit
+    for (int vez = 0; vez < 30 && pool.IdleCount() != c.quedan; ++vez) std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(pool.IdleCount(), c.quedan);
+    TIBTransaction tr(db.db);
+    TIBQuery q(db.db, tr);
+    q.SQL.Add(
+        "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), int(c.quedan)) << "attachments still open on the database";
+    q.Close();
+    tr.Commit();
+    EXPECT_EQ(Conexion(*pool.Acquire()), ids.back());
+  }
+}
