@@ -3,17 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
 
 #include "config_app/numericedit.h"
+#include "config_app/traducciones.h"
 
 namespace {
 
@@ -198,4 +206,46 @@ TEST(BaseForm, ExportIsOfferedOnListsAndEnabledOnlyWithData) {
     c.foco->setFocus();
     EXPECT_EQ(form.acExportUpdate(), c.activa);
   }
+}
+
+// The export's file dialog is Qt's own, in the program's locale: a file's
+// size and date read in Spanish even where the system has another locale
+// ("1.53 MiB" and "16 Dec 2026" otherwise).
+TEST(BaseForm, ExportFileDialogInTheProgramsLocale) {
+  if (QLocale::system().language() == QLocale::Spanish) GTEST_SKIP() << "the system's own locale is Spanish";
+  TTraducciones traducciones;
+  QTemporaryDir carpeta;
+  const QString ruta = carpeta.filePath("grande.xlsx");
+  {
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(1600000, 'x'));
+  }
+  QString tamano, fecha;
+  bool propio = false;
+  int vueltas = 0;
+  QTimer sondeo;
+  QObject::connect(&sondeo, &QTimer::timeout, [&] {
+    auto* dialogo = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialogo) return;
+    propio = dialogo->testOption(QFileDialog::DontUseNativeDialog);
+    if (vueltas++ == 0) dialogo->setDirectory(carpeta.path());
+    const auto* vista = dialogo->findChild<QTreeView*>("treeView");
+    const QAbstractItemModel* modelo = vista ? vista->model() : nullptr;
+    for (int fila = 0; modelo && fila < modelo->rowCount(vista->rootIndex()); ++fila) {
+      const QModelIndex nombre = modelo->index(fila, 0, vista->rootIndex());
+      if (nombre.data().toString() != "grande.xlsx") continue;
+      tamano = modelo->index(fila, 1, vista->rootIndex()).data().toString();
+      fecha = modelo->index(fila, 3, vista->rootIndex()).data().toString();
+    }
+    if (!fecha.isEmpty() || vueltas > 500) dialogo->reject();
+  });
+  sondeo.start(10);
+  TFBaseForm form;
+  QStandardItemModel datos(1, 1);
+  form.ExportGrid(datos, "prueba");
+  const QLocale espanol(QLocale::Spanish, QLocale::Spain);
+  EXPECT_TRUE(propio) << "Qt's own dialog";
+  EXPECT_EQ(tamano.toStdString(), espanol.formattedDataSize(1600000).toStdString());
+  EXPECT_EQ(fecha.toStdString(), espanol.toString(QFileInfo(ruta).lastModified(), QLocale::ShortFormat).toStdString());
 }
