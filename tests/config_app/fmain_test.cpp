@@ -332,11 +332,22 @@ TEST_F(VentanaPrincipal, LogIsCurrentWhenShown) {
             "en la bandeja 4");
 }
 
-// A click on the tray icon brings the window back in front from every
-// state; with a tray, minimising sends it there.
+// A click on the tray icon (and a second start, which does the same) brings
+// the window back in front from every state, however it was hidden: an
+// Escape pressed in it, or sent to it while another window is in front
+// (the dialog's own Escape then hides it); with a tray, minimising sends it there.
 TEST_F(VentanaPrincipal, TrayClickBringsTheWindowBackFromEveryState) {
   Abrir();
   ventana->hayBandeja = [] { return true; };
+  QWidget otra;
+  auto escape = [](TFMain& v, QWidget& delante) {
+    v.showNormal();
+    delante.show();
+    delante.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&delante));
+    QTest::keyClick(v.lvLog, Qt::Key_Escape);
+    EXPECT_FALSE(v.isVisible()) << "hidden to the tray";
+  };
   struct Caso {
     const char* nombre;
     std::function<void(TFMain&)> estado;
@@ -345,8 +356,9 @@ TEST_F(VentanaPrincipal, TrayClickBringsTheWindowBackFromEveryState) {
       {"in the tray", [](TFMain& v) { v.hide(); }},
       {"minimised", [](TFMain& v) { v.showMinimized(); }},
       {"behind another window", [](TFMain& v) { v.showNormal(); }},
+      {"an Escape in it", [&](TFMain& v) { escape(v, v); }},
+      {"an Escape sent while another window is in front", [&](TFMain& v) { escape(v, otra); }},
   };
-  QWidget otra;
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     c.estado(*ventana);
