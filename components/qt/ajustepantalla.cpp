@@ -1,6 +1,7 @@
 #include "components/qt/ajustepantalla.h"
 
 #include <QGuiApplication>
+#include <QRect>
 #include <QScreen>
 #include <QWidget>
 
@@ -11,8 +12,7 @@ namespace {
 constexpr int kMarcoLado = 8;
 constexpr int kMarcoTitulo = 32;
 
-}  // namespace
-
+// The area the window's client part may take, frame allowance taken off.
 QRect AreaDisponible(const QWidget& ventana) {
   const QScreen* pantalla = ventana.screen() ? ventana.screen() : QGuiApplication::primaryScreen();
   if (!pantalla) return {};
@@ -26,6 +26,8 @@ QRect AreaDisponible(const QWidget& ventana) {
   const int abajo = conMarco ? marco.bottom() - cliente.bottom() : kMarcoLado;
   return area.adjusted(izquierda, arriba, -derecha, -abajo);
 }
+
+}  // namespace
 
 void AjustarAPantalla(QWidget& ventana) {
   const QRect area = AreaDisponible(ventana);

@@ -6,15 +6,10 @@
 // places it wholly within that area (centred when it was not). The window's
 // layout must allow the smaller size (a long text in a scroll area).
 //
-// Free functions; user-interface thread only. The window stays its owner's.
-#include <QRect>
-
+// A free function; user-interface thread only. The window stays its owner's.
 class QWidget;
 
-// The area a window of `ventana` may take on its screen (the primary one
-// before it has a screen), frame allowance already taken off.
-QRect AreaDisponible(const QWidget& ventana);
-
-// Bounds `ventana`'s size by AreaDisponible and, when it lies partly outside
-// that area, centres it there.
+// Bounds `ventana`'s size by the available area of its screen (the primary
+// one before it has a screen), less the frame, and, when it lies partly
+// outside that area, centres it there.
 void AjustarAPantalla(QWidget& ventana);

@@ -27,7 +27,6 @@ class TFicherosEnLocal : public QIdentityProxyModel {
 QString Elegir(QWidget* padre, const QString& titulo, const QString& ruta, const QString& filtro, bool guardar) {
   QFileDialog dialogo(padre, titulo, ruta, filtro);
   dialogo.setOption(QFileDialog::DontUseNativeDialog);
-  dialogo.setLocale(QLocale());
   dialogo.setProxyModel(new TFicherosEnLocal(&dialogo));
   dialogo.setAcceptMode(guardar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialogo.setFileMode(guardar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -248,4 +250,38 @@ TEST(BaseForm, ExportFileDialogInTheProgramsLocale) {
   EXPECT_TRUE(propio) << "Qt's own dialog";
   EXPECT_EQ(tamano.toStdString(), espanol.formattedDataSize(1600000).toStdString());
   EXPECT_EQ(fecha.toStdString(), espanol.toString(QFileInfo(ruta).lastModified(), QLocale::ShortFormat).toStdString());
+}
+
+// A window opens within the screen with its buttons in view, a design size
+// larger than the screen bounded by it (also run on an 800×600 screen, where
+// the base form's own 719×656 is too tall); a window placed within the
+// screen opens where it was put.
+TEST(BaseForm, WindowsOpenWithinTheScreen) {
+  const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Caso {
+    const char* nombre;
+    QRect geometria;  // as set before it is shown; null: the base form's own size
+    bool quieta;      // it opens exactly there
+  } casos[] = {
+      {"the base form's own size", {}, false},
+      {"wider than the screen", {0, 0, 819, 454}, false},
+      {"placed within the screen", {100, 80, 400, 300}, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TFBaseForm form;
+    if (!c.geometria.isNull()) form.setGeometry(c.geometria);
+    for (int vez = 0; vez < 2; ++vez) {  // shown, closed and shown again
+      form.show();
+      QApplication::processEvents();
+      EXPECT_TRUE(pantalla.contains(form.frameGeometry()))
+          << form.frameGeometry().x() << "," << form.frameGeometry().y() << " " << form.frameGeometry().width() << "x"
+          << form.frameGeometry().height();
+      EXPECT_TRUE(form.rect().contains(QRect(form.btnClose->mapTo(&form, QPoint(0, 0)), form.btnClose->size())));
+      if (c.quieta) {
+        EXPECT_EQ(form.geometry(), c.geometria);
+      }
+      form.close();
+    }
+  }
 }

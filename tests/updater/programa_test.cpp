@@ -139,9 +139,9 @@ TEST(YesNoDialog, ReleaseNotesOnlyOverVerifiedHttps) {
   }
 }
 
-// On an 800×600 screen (the offscreen one) the question opens inside the
-// screen with both buttons in view; a question longer than the room left
-// scrolls instead of pushing them out.
+// The question (designed at 1018×671) opens inside the screen with both
+// buttons in view, also on an 800×600 one; a question longer than the room
+// left scrolls instead of pushing them out.
 TEST(YesNoDialog, FitsTheScreenScrollingItsText) {
   std::string larga = "Se ha encontrado una nueva versión de la aplicación disponible para instalar.\n\n";
   for (int i = 0; i < 60; ++i) larga += "Novedad " + std::to_string(i) + " de la versión.\n";
