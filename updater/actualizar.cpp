@@ -403,10 +403,11 @@ void TFActualizar::MostrarFallo(const std::exception& e) {
 }
 
 void TFActualizar::RegistrarSinServicio() {
-  if (!registrar) return;
-  const std::string detalle = tolu_.DetalleFallo().empty() ? std::string() : " (" + tolu_.DetalleFallo() + ")";
-  registrar("Actualizaciones: no se puede conectar con el servicio de actualizaciones: " + tolu_.MotivoFallo() +
-            detalle);
+  // An installation without the service's address has no updates to look
+  // for: nothing to log at every start.
+  if (!registrar || tolu_.DetalleFallo().empty()) return;
+  registrar("Actualizaciones: no se puede conectar con el servicio de actualizaciones: " + tolu_.MotivoFallo() + " (" +
+            tolu_.DetalleFallo() + ")");
 }
 
 void TFActualizar::BuscarPasos(const Modo& modo) {

@@ -14,7 +14,7 @@
 // Whatever the service answers, nothing escapes the window's handlers: a
 // failure, a malformed or oversized reply is a status line (the detail goes
 // to `registrar`). A service that cannot be reached is told with why, in
-// Spanish, and logged, also by the silent check.
+// Spanish, and, when its address is set, logged, also by the silent check.
 //
 // Ownership: a Qt dialog; the settings file, the path place, the program
 // entry, the customer record and the service client are the caller's and
@@ -124,7 +124,7 @@ class TFActualizar : public QDialog {
   void BuscarPasos(const Modo& modo);
   void MostrarFallo(const std::exception& e);
   void AbrirConEscritorio(const std::string& carpeta);
-  // The log line of a service that cannot be reached, with why.
+  // The log line of a service that cannot be reached (its address set), with why.
   void RegistrarSinServicio();
   int Numero(int cual) const;
   // Steps shared by the searches: the descriptor, then the first update

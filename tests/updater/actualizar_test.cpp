@@ -496,7 +496,7 @@ TEST(Actualizar, LinesShowTheirIconsAndWholeText) {
 
 // A service that cannot be reached says why in Spanish, in the window and
 // in the log (the transport's own text beside it), for a search and for the
-// silent check at start.
+// silent check at start; without an address there is nothing to log.
 TEST(Actualizar, AServiceOutOfReachSaysWhy) {
   testing_support::SilentServer mudo;
   const std::string sonda = "/datasnap/rest/TTOLU/IsAlive";
@@ -504,8 +504,9 @@ TEST(Actualizar, AServiceOutOfReachSaysWhy) {
     const char* name;
     std::function<void(Actualizador&, TIniFile&)> ajustes;
     std::string motivo;
+    bool registrado = true;
   } cases[] = {
-      {"no address", [](Actualizador&, TIniFile&) {}, "No se ha configurado la dirección del servicio."},
+      {"no address", [](Actualizador&, TIniFile&) {}, "No se ha configurado la dirección del servicio.", false},
       {"untrusted certificate",
        [&](Actualizador& a, TIniFile& ini) { ini.WriteString("Server", "URL", a.servicio.server.Url(sonda)); },
        "El certificado del servidor no es de confianza."},
@@ -543,16 +544,13 @@ TEST(Actualizar, AServiceOutOfReachSaysWhy) {
     ASSERT_GE(estados.size(), 2u);
     EXPECT_EQ(estados[estados.size() - 2], "¡No se puede conectar con el servicio de actualizaciones T.O.L.U.!");
     EXPECT_EQ(estados.back(), c.motivo);
-    ASSERT_EQ(registro.size(), 1u);
-    EXPECT_NE(registro[0].find(c.motivo), std::string::npos) << registro[0];
-
     auto silenciosa = a.Ventana();
     silenciosa->silencioso = true;
     silenciosa->registrar = v->registrar;
     EXPECT_FALSE(silenciosa->ComprobarActualizacionesAutomatico(&a.cliente, &a.programa));
-    ASSERT_EQ(registro.size(), 2u) << "the silent check logs it too";
-    EXPECT_NE(registro[1].find(c.motivo), std::string::npos) << registro[1];
     EXPECT_TRUE(a.preguntas.empty());
+    ASSERT_EQ(registro.size(), c.registrado ? 2u : 0u) << "the search and the silent check";
+    for (const std::string& linea : registro) EXPECT_NE(linea.find(c.motivo), std::string::npos) << linea;
   }
 }
 
