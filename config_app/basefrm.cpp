@@ -20,6 +20,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "components/qt/ajustepantalla.h"
 #include "config_app/datagrid.h"
 #include "config_app/numericedit.h"
 
@@ -208,6 +209,7 @@ void TFBaseForm::showEvent(QShowEvent* event) {
   }
   imgBaseMain->setVisible(!imgBaseMain->pixmap().isNull());  // the caption takes its place
   if (storageActive_ && !estado_.isEmpty()) restoreGeometry(estado_);
+  AjustarAPantalla(*this);  // a design or kept size larger than this screen
   if (g_propietario != this) {
     FOldOnMessage = g_propietario;
     InstalarGancho(this);

@@ -3,7 +3,8 @@
 // header with a picture, a caption and the product's colour bar; OK and
 // Close buttons; a status bar with a progress bar; the dialog result
 // (FResultado: 1 accepted, 2 cancelled); the keyboard rules; the window
-// state kept in memory; and the Export action offered by every list and
+// state kept in memory, and the window opened within the screen's
+// available area (ajustepantalla.h); and the Export action offered by every list and
 // grid of the window (exportgrid.h writes the file).
 //
 // Ownership: a Qt widget; its parent (or the caller, for a dialog on the

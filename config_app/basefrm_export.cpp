@@ -2,7 +2,6 @@
 // model of typed cells, with progress in the status bar, and hands it to
 // ExportGrid, which writes the file the administrator picks.
 #include <QApplication>
-#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -12,6 +11,7 @@
 #include <QTreeView>
 #include <set>
 
+#include "components/qt/dialogofichero.h"
 #include "config_app/basefrm.h"
 #include "config_app/exportgrid.h"
 #include "platform/formats.h"
@@ -44,9 +44,9 @@ std::string NombreLista(const QWidget& w, const QString& clase, const QString& p
 
 void TFBaseForm::ExportGrid(const QAbstractItemModel& datos, const std::string& nombre) {
   const QString sugerido = QString::fromStdString(nombre.empty() ? "exportacion" : nombre) + ".xlsx";
-  const QString fichero = elegirFicheroExport ? elegirFicheroExport(sugerido)
-                                              : QFileDialog::getSaveFileName(this, "Exportar", sugerido,
-                                                                             "Libro de Excel (*.xlsx);;CSV (*.csv)");
+  const QString fichero =
+      elegirFicheroExport ? elegirFicheroExport(sugerido)
+                          : ElegirFicheroGuardar(this, "Exportar", sugerido, "Libro de Excel (*.xlsx);;CSV (*.csv)");
   if (fichero.isEmpty()) return;
   try {
     ExportarFichero(datos, fichero.toStdString(), nombre);

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "components/erroresred.h"
+#include "components/qt/dialogofichero.h"
 #include "components/qt/trabajofondo.h"
 #include "config_app/buscarcliente.h"
 #include "config_app/fdatosescritorio.h"
@@ -166,7 +166,7 @@ void TFConfiguracion::CrearConexion(QWidget* padre) {
   // The path acts when its editing ends, not at every key.
   connect(edBD, &QLineEdit::editingFinished, this, &TFConfiguracion::edBDEditingFinished);
   connect(examinar, &QPushButton::clicked, this, [this] {
-    const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Base de datos"), edBD->text());
+    const QString f = ElegirFicheroAbrir(this, QStringLiteral("Base de datos"), edBD->text());
     if (f.isEmpty()) return;
     edBD->setText(f);
     edBDEditingFinished();

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTableView>
@@ -34,6 +35,9 @@ TFMain* FMain = nullptr;
 
 namespace {
 
+// How often the silent update check looks again for no dialog open.
+constexpr int kEsperaSinDialogoMs = 2000;
+
 const char* const kAsuntoAviso = "Corvana Web Service: Servicio detenido";
 const char* const kCuerpoAviso =
     "El servicio CorvanaSvc se encuentra detenido. Si no deseas recibir estos avisos desactiva las notificaciones "
@@ -49,6 +53,11 @@ QString TextoEstado(int estado) {
                                        "Servicio Pendiente de Pausa",
                                        "Servicio en Pausa"};
   return estado >= 1 && estado <= 7 ? QString::fromUtf8(textos[estado]) : QString();
+}
+
+// A state as a line of the log names it: "arrancado", "en pausa".
+std::string NombreEstado(int estado) {
+  return TextoEstado(estado).remove(QStringLiteral("Servicio ")).toLower().toStdString();
 }
 
 // The icon of a state: running or on its way, paused or on its way, stopped
@@ -195,7 +204,7 @@ void TFMain::JvTrayIcon1Click() {
   showNormal();
   raise();
   activateWindow();
-  ActualizarListaLog();
+  MostrarLogReciente();
 }
 
 void TFMain::CrearTemporizadores() {
@@ -228,15 +237,16 @@ void TFMain::timLogTimer() {
   if (EstadoServicio != 1 && EstadoServicio != 0) aviso_.clear();  // what it says is of an earlier run
   SeguirArranque();
   panelEstado->setText(QStringLiteral("       ") + TextoEstado(EstadoServicio));
-  const int imagen = ImagenEstado(EstadoServicio);
-  imgSvcStatus->setPixmap(imagen < 0 ? QPixmap() : Icono(imagen).pixmap(16, 15));
+  int imagen = ImagenEstado(EstadoServicio);
   urlServicio_.clear();
   if (EstadoServicio == 4) {
-    MostrarTiempo(publicado.startTime);
+    // Running without its REST server: a warning, not the running icon.
+    if (!MostrarTiempo(publicado.startTime)) imagen = kImgLogAviso;
   } else {
     panelUrl->clear();
     panelTiempo->setText(EstadoServicio == 1 ? aviso_ : QString());
   }
+  imgSvcStatus->setPixmap(imagen < 0 ? QPixmap() : Icono(imagen).pixmap(16, 15));
   ActualizarAcciones();
 }
 
@@ -266,12 +276,12 @@ void TFMain::ComprobarFinInesperado() {
   const std::string cuando = DateTimeToStr(Now());
   FDatosEscritorio->EscribirLog(2, "El servicio CorvanaSvc (pid " + std::to_string(abandonado->pid) +
                                        ") ha terminado de forma inesperada: su último estado publicado era " +
-                                       ServiceStateName(abandonado->state));
+                                       NombreEstado(int(abandonado->state)));
   aviso_ = QString::fromStdString("El servicio ha terminado de forma inesperada (" + cuando + "): vea el registro.");
   arranque_.pendiente = false;
 }
 
-void TFMain::MostrarTiempo(TDateTime inicio) {
+bool TFMain::MostrarTiempo(TDateTime inicio) {
   // The service publishes its start only once its REST server answers; a
   // start that failed (the port taken) shows no address and no time.
   if (inicio.Val == 0) {
@@ -281,7 +291,7 @@ void TFMain::MostrarTiempo(TDateTime inicio) {
     panelTiempo->setText(
         QString::fromStdString(motivo.empty() ? "Servidor REST no iniciado: vea el registro"
                                               : "Servidor REST no iniciado: " + motivo + " (detalle en el registro)."));
-    return;
+    return false;
   }
   urlServicio_ = LeerAjusteTexto(*FDatosEscritorio->IniFile, "Server", "URL DS", LectorAjuste::Dialogo);
   long long s = (long long)((Now().Val - inicio.Val) * 86400.0 + 1e-6);
@@ -293,6 +303,7 @@ void TFMain::MostrarTiempo(TDateTime inicio) {
                            .arg((s / 3600) % 24)
                            .arg((s / 60) % 60)
                            .arg(s % 60));
+  return true;
 }
 
 void TFMain::ActualizarAcciones() {
@@ -308,9 +319,18 @@ void TFMain::ActualizarAcciones() {
 }
 
 void TFMain::ActualizarListaLog() {
+  // New records are followed only by a view at the end with no row
+  // selected: a place the administrator scrolled to or chose is kept.
+  const QScrollBar& barra = *lvLog->verticalScrollBar();
+  RefrescarLog(barra.value() == barra.maximum() && !lvLog->selectionModel()->hasSelection());
+}
+
+void TFMain::MostrarLogReciente() { RefrescarLog(true); }
+
+void TFMain::RefrescarLog(bool alFinal) {
   ModeloLog->Actualizar();
   // Once the view has its rows laid out: the newest record in view.
-  QTimer::singleShot(0, lvLog, [this] { lvLog->scrollToBottom(); });
+  if (alFinal) QTimer::singleShot(0, lvLog, [this] { lvLog->scrollToBottom(); });
   const QString ruta = QString::fromStdString(FDatosEscritorio->LogPath());
   if (!changeNotify->files().contains(ruta) && QFileInfo::exists(ruta)) changeNotify->addPath(ruta);
 }
@@ -433,6 +453,11 @@ void TFMain::TimerCheckSvcTimer() {
 
 void TFMain::TimerActualizacionTimer() {
   TimerActualizacion->stop();
+  // Never in front of a dialog the administrator is working in: again once it is closed.
+  if (QApplication::activeModalWidget()) {
+    TimerActualizacion->start(kEsperaSinDialogoMs);
+    return;
+  }
   try {
     FDatosEscritorio->ComprobarActualizaciones(true);
   } catch (...) {
@@ -447,14 +472,14 @@ void TFMain::AlBandeja() {
 
 void TFMain::showEvent(QShowEvent* event) {
   TFBaseForm::showEvent(event);
-  ActualizarListaLog();
+  MostrarLogReciente();
 }
 
 void TFMain::changeEvent(QEvent* event) {
   TFBaseForm::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange || saliendo_) return;
   if (!isMinimized()) {
-    ActualizarListaLog();  // restored: what was written meanwhile
+    MostrarLogReciente();  // restored: what was written meanwhile
   } else if (hayBandeja && hayBandeja()) {
     // Minimising sends the window to the tray; hidden after the state change is through.
     QTimer::singleShot(0, this, [this] {

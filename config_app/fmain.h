@@ -4,12 +4,15 @@
 // address), a status bar refreshed every second (state, address, time since
 // start), the live log list, the tray icon and the two background timers
 // (service-down notice every 30 minutes, one silent update check 20 s after
-// start). Closing or minimising the window never ends the program: it goes
+// start, put off while a modal dialog is open). Closing or minimising the window never ends the program: it goes
 // to the tray, or stays minimised when the desktop has no tray; a click on
 // the tray icon (or a second start) brings it back in front, its log
-// refreshed and scrolled to the newest record; "Salir" ends it. The status
+// refreshed and scrolled to the newest record; "Salir" ends it. While it is
+// shown the log list takes new records as they are written, following them
+// only while it is at its end: a place scrolled to or a selected row stays. The status
 // bar shows what the service publishes: an address and a start time only
-// while its REST server answers, else why it does not (read from the log);
+// while its REST server answers, else why it does not (read from the log)
+// beside a warning icon instead of the running one;
 // why a start from here failed; and that the service ended unexpectedly
 // (killed, crashed), which is logged once and its published state corrected.
 //
@@ -83,7 +86,11 @@ class TFMain : public TFBaseForm {
   void timLogTimer();
   void TimerCheckSvcTimer();
   void TimerActualizacionTimer();
+  // The log's file changed: its new records appended to the list, followed
+  // only while the list is at its end with no row selected.
   void ActualizarListaLog();
+  // The window shown or restored: the list current, the newest record in view.
+  void MostrarLogReciente();
   void ActualizarAcciones();
   // The tray icon's click, and a second start of the program: the window
   // shown, in front and active, whatever state it was in.
@@ -103,12 +110,15 @@ class TFMain : public TFBaseForm {
   void CrearLista();
   void CrearBandeja();
   void CrearTemporizadores();
-  void MostrarTiempo(TDateTime inicio);
+  // The address and the time since `inicio`; false, and why, when the
+  // service has published no start (its REST server does not answer).
+  bool MostrarTiempo(TDateTime inicio);
   void HiloReiniciarServicio();
   void SeguirArranque();
   void ComprobarFinInesperado();
   void AvisarSiRechazo(bool rechazo);
   void AlBandeja();
+  void RefrescarLog(bool alFinal);
 
   std::unique_ptr<ServiceController> control_;
   std::thread hilo_;

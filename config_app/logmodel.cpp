@@ -21,7 +21,12 @@ TModeloLog::~TModeloLog() {
 int64_t TModeloLog::Actualizar() {
   struct stat st {};
   const int64_t filas = (fd_ >= 0 && ::fstat(fd_, &st) == 0) ? int64_t(st.st_size) / kLogRecordSize : 0;
-  if (filas != filas_) {
+  if (filas > filas_) {
+    // Appended records: the views keep their place and selection.
+    beginInsertRows({}, int(filas_), int(filas - 1));
+    filas_ = filas;
+    endInsertRows();
+  } else if (filas < filas_) {
     beginResetModel();
     filas_ = filas;
     ultima_ = Fila{};

@@ -3,7 +3,9 @@
 // whole 500-byte records (size div 500 rows), each read with one pread at
 // row × 500 when the view asks for it, over one descriptor opened read-only
 // when the model is made and kept while it lives. The file may grow under
-// it (the service and this program append): Actualizar recounts.
+// it (the service and this program append): Actualizar recounts, adding the
+// new records as rows (a view keeps its place and selection); a file that
+// shrank resets the model.
 //
 // Columns: 0 the level's image index (Qt::UserRole; level + 9, 8 when the
 // level is not a number) and its icon when an icon source is given, 1
@@ -28,8 +30,8 @@ class TModeloLog : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-  // Recounts the records (the model is reset when the count changed).
-  // Returns the count.
+  // Recounts the records: rows inserted at the end when the file grew, the
+  // model reset when it shrank. Returns the count.
   int64_t Actualizar();
   bool Abierto() const { return fd_ >= 0; }
 

@@ -6,20 +6,19 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <fstream>
 
@@ -74,9 +73,43 @@ QString Sha256(const std::string& ruta) {
 // the service sends comes near it.
 constexpr size_t kCampoMaximo = 2048;
 
+bool EsSeparador(char c) { return c == ',' || (c > 0 && c <= ' '); }
+
+// A value quoted after its name (nombre="Corvana Web Service") written as a
+// quoted item ("nombre=Corvana Web Service"), the form comma text reads
+// whole: read as it comes, it would keep one quote and lose the words after
+// the first blank. Everything else is left as it is.
+std::string ComillasDelante(const std::string& texto) {
+  std::string out;
+  bool citado = false, inicio = true;
+  for (size_t i = 0; i < texto.size(); ++i) {
+    const char c = texto[i];
+    if (citado) {
+      citado = c != '"' || (i + 1 < texto.size() && texto[i + 1] == '"');
+      if (c == '"' && citado) out += texto[i++];  // a doubled quote stays doubled
+      out += c;
+      continue;
+    }
+    if (inicio && c != '"' && !EsSeparador(c)) {
+      const size_t igual = texto.find_first_of("=\", \t", i);
+      if (igual != std::string::npos && texto[igual] == '=' && igual + 1 < texto.size() && texto[igual + 1] == '"') {
+        out += '"' + texto.substr(i, igual + 1 - i);
+        i = igual + 1;
+        citado = true;
+        inicio = false;
+        continue;
+      }
+    }
+    citado = inicio && c == '"';
+    inicio = EsSeparador(c);
+    out += c;
+  }
+  return out;
+}
+
 // The name=value list of a reply, every value within kCampoMaximo.
 void LeerLista(const std::string& metodo, const std::string& texto, TStringList& lista) {
-  lista.SetCommaText(texto);
+  lista.SetCommaText(ComillasDelante(texto));
   for (int i = 0; i < lista.Count(); ++i)
     if (lista[i].size() > kCampoMaximo)
       throw RespuestaNoValida(metodo, "a field of " + std::to_string(lista[i].size()) + " characters");
@@ -199,13 +232,36 @@ TFActualizar::TFActualizar(TIniFile& qxupdates, std::string& rutaDescarga, int n
     TFYesNoDialog dialogo(tolu_.Opciones(), this);
     return dialogo.Mostrar(e, m, t);
   };
-  abrirCarpeta = [](const std::string& carpeta) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(carpeta)));
-  };
+  abrirCarpeta = [this](const std::string& carpeta) { AbrirConEscritorio(carpeta); };
   ObtenerDatosEquipo();
 }
 
 TFActualizar::~TFActualizar() = default;
+
+void TFActualizar::AbrirConEscritorio(const std::string& carpeta) {
+  // The desktop's opener, watched: without a file manager it ends with an
+  // error, and the window says so. It belongs to the application, so a
+  // file manager still open outlives the window.
+  auto* abridor = new QProcess(QCoreApplication::instance());
+  QPointer<TFActualizar> ventana(this);
+  auto fallo = [ventana, carpeta, abridor] {
+    if (ventana) ventana->CarpetaNoAbierta(carpeta);
+    abridor->deleteLater();
+  };
+  connect(abridor, &QProcess::finished, abridor, [fallo, abridor](int codigo, QProcess::ExitStatus estado) {
+    if (estado == QProcess::NormalExit && codigo == 0) abridor->deleteLater();
+    else fallo();
+  });
+  connect(abridor, &QProcess::errorOccurred, abridor, [fallo](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) fallo();
+  });
+  abridor->start(QStringLiteral("xdg-open"), {QString::fromStdString(carpeta)});
+}
+
+void TFActualizar::CarpetaNoAbierta(const std::string& carpeta) {
+  MostrarEstado("No se puede abrir la carpeta de la descarga: no hay un gestor de archivos que la abra.", 1);
+  MostrarEstado("Ábrala usted: " + carpeta, -1);
+}
 
 void TFActualizar::ObtenerDatosEquipo() {
   char nombre[256] = {};
@@ -346,6 +402,14 @@ void TFActualizar::MostrarFallo(const std::exception& e) {
   registrar(std::string("Actualizaciones: ") + e.what() + detalle);
 }
 
+void TFActualizar::RegistrarSinServicio() {
+  // An installation without the service's address has no updates to look
+  // for: nothing to log at every start.
+  if (!registrar || tolu_.DetalleFallo().empty()) return;
+  registrar("Actualizaciones: no se puede conectar con el servicio de actualizaciones: " + tolu_.MotivoFallo() + " (" +
+            tolu_.DetalleFallo() + ")");
+}
+
 void TFActualizar::BuscarPasos(const Modo& modo) {
   TPrograma descriptor;
   descriptor.mensaje = [this](const std::string& texto, int imagen) { MostrarEstado(texto, imagen); };
@@ -357,6 +421,8 @@ void TFActualizar::BuscarPasos(const Modo& modo) {
   MostrarEstado("Comprobando conexión a Internet ...", 0);
   if (!tolu_.ComprobarServicio()) {
     MostrarEstado("¡No se puede conectar con el servicio de actualizaciones T.O.L.U.!", 1);
+    MostrarEstado(tolu_.MotivoFallo(), -1);
+    RegistrarSinServicio();
     return;
   }
   MostrarEstado("Conectando con el servicio web T.O.L.U. Cloud ...", 0);
@@ -463,7 +529,11 @@ void TFActualizar::QuitarFilaProgreso() {
 bool TFActualizar::ComprobarActualizacionesAutomatico(TClienteTolu* cliente, TProgramaInstalado* programa) {
   cliente_ = cliente;
   programa_ = programa;
-  if (!tolu_.ComprobarServicio() || !programa_) return false;
+  if (!tolu_.ComprobarServicio()) {
+    RegistrarSinServicio();
+    return false;
+  }
+  if (!programa_) return false;
   MostrarEstado("Conectando con el servicio web T.O.L.U. Cloud ...", 0);
   tolu_.Conectar();
   TPrograma descriptor;

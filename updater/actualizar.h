@@ -13,7 +13,8 @@
 //
 // Whatever the service answers, nothing escapes the window's handlers: a
 // failure, a malformed or oversized reply is a status line (the detail goes
-// to `registrar`).
+// to `registrar`). A service that cannot be reached is told with why, in
+// Spanish, and, when its address is set, logged, also by the silent check.
 //
 // Ownership: a Qt dialog; the settings file, the path place, the program
 // entry, the customer record and the service client are the caller's and
@@ -86,8 +87,12 @@ class TFActualizar : public QDialog {
 
   // Asks the administrator (the confirmation dialog by default): 6 yes.
   std::function<int(const TActualizacion&, const std::string& mensaje, const std::string& titulo)> confirmar;
-  // Opens the folder of a downloaded file (the file manager by default).
+  // Opens the folder of a downloaded file: by default the desktop's opener
+  // (xdg-open), and when it cannot (no such program, no file manager) a
+  // status line says so with the folder's path.
   std::function<void(const std::string& carpeta)> abrirCarpeta;
+  // The status lines of a folder that could not be opened.
+  void CarpetaNoAbierta(const std::string& carpeta);
   // Where the detail of a failure goes (the program's log); none by default.
   std::function<void(const std::string& detalle)> registrar;
 
@@ -118,6 +123,9 @@ class TFActualizar : public QDialog {
   void BuscarEn(const Modo& modo);
   void BuscarPasos(const Modo& modo);
   void MostrarFallo(const std::exception& e);
+  void AbrirConEscritorio(const std::string& carpeta);
+  // The log line of a service that cannot be reached (its address set), with why.
+  void RegistrarSinServicio();
   int Numero(int cual) const;
   // Steps shared by the searches: the descriptor, then the first update
   // entry offered (none: nullptr), prepared for its download; with

@@ -71,13 +71,24 @@ bool TdmTOLUClient::ComprobarServicio() {
   if (ultimaPrueba_ != 0 && (ahora - ultimaPrueba_) * 24 * 60 < kMinutosEntrePruebas) return vivo_;
   ajustes_ = LeerAjustes();
   vivo_ = false;
-  if (!ajustes_.url.empty()) {
+  motivo_.clear();
+  detalle_.clear();
+  if (ajustes_.url.empty()) {
+    motivo_ = "No se ha configurado la dirección del servicio.";
+  } else {
     HttpRequest req;
     static_cast<HttpClientOptions&>(req) = Opciones();
     req.connectTimeoutMs = 2000;
     req.timeoutMs = 2000 + ajustes_.communicationTimeoutMs;
     req.url = ajustes_.url;
-    for (int intento = 0; intento < 2 && !vivo_; ++intento) vivo_ = HttpFetchEnFondo(req).Ok();
+    for (int intento = 0; intento < 2 && !vivo_; ++intento) {
+      const HttpResponse resp = HttpFetchEnFondo(req);
+      vivo_ = resp.Ok();
+      detalle_ = vivo_ ? std::string() : resp.error.empty() ? resp.statusLine : resp.error;
+      motivo_ = vivo_                ? std::string()
+                : resp.error.empty() ? "El servicio ha respondido con un error (" + std::to_string(resp.status) + ")."
+                                     : TextoErrorRed(resp.error);
+    }
   }
   ultimaPrueba_ = reloj();
   return vivo_;

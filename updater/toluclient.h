@@ -49,6 +49,11 @@ class TdmTOLUClient {
   // Liveness of the service: a GET of the probe address (two tries), asked
   // at most every 15 minutes; the answer is kept in between.
   bool ComprobarServicio();
+  // Why the last probe failed: a Spanish text for the window (no address,
+  // untrusted certificate, plain http, no answer, an error status) and what
+  // the transport or the server said, for the log. Both empty after a success.
+  const std::string& MotivoFallo() const { return motivo_; }
+  const std::string& DetalleFallo() const { return detalle_; }
 
   std::string GetDatosAPP(const std::string& codigo);
   std::string GetActualizaciones(const std::string& codigo);
@@ -77,4 +82,5 @@ class TdmTOLUClient {
   bool conectado_ = false;
   TDateTime ultimaPrueba_ = 0;
   bool vivo_ = false;
+  std::string motivo_, detalle_;
 };

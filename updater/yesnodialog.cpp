@@ -5,11 +5,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "components/erroresred.h"
+#include "components/qt/ajustepantalla.h"
 #include "components/qt/trabajofondo.h"
 #include "foundation/actualizacion.h"
 #include "updater/colorapp.h"
@@ -29,6 +31,15 @@ TFYesNoDialog::TFYesNoDialog(const HttpClientOptions& opciones, QWidget* parent)
   lbMensaje = new QLabel(this);
   lbMensaje->setStyleSheet("font-weight: bold");
   lbMensaje->setWordWrap(true);
+  lbMensaje->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // A question longer than the screen allows scrolls: the buttons stay in view.
+  auto* areaMensaje = new QScrollArea(this);
+  areaMensaje->setObjectName("areaMensaje");
+  areaMensaje->setFrameShape(QFrame::NoFrame);
+  areaMensaje->setWidgetResizable(true);
+  areaMensaje->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  areaMensaje->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  areaMensaje->setWidget(lbMensaje);
   lbNovedades = new QLabel("Novedades de la versión:", this);
   lbURLDocumento = new QLabel(this);
   lbURLDocumento->setStyleSheet("color: blue; text-decoration: underline");
@@ -48,7 +59,7 @@ TFYesNoDialog::TFYesNoDialog(const HttpClientOptions& opciones, QWidget* parent)
   botones->addWidget(CancelBtn);
   botones->addStretch();
   botones->addWidget(OKBtn);
-  lay->addWidget(lbMensaje);
+  lay->addWidget(areaMensaje);
   lay->addWidget(lbNovedades);
   lay->addWidget(lbURLDocumento);
   lay->addWidget(WebBrowser1, 1);
@@ -82,6 +93,7 @@ void TFYesNoDialog::Preparar(const TActualizacion& entrada, const std::string& m
   lbNovedades->setVisible(hayNotas);
   lbURLDocumento->setVisible(hayNotas);
   WebBrowser1->setVisible(false);
+  AjustarAPantalla(*this);
   if (!hayNotas) return;
   const QString enlace = QString::fromStdString(url).toHtmlEscaped();
   lbURLDocumento->setText("<a href=\"" + enlace + "\">" + enlace + "</a>");

@@ -4,7 +4,9 @@
 // options' time limit, shown as HTML in a text browser that follows no
 // link; "…" while they come, the failure in Spanish when they do not) and a
 // link that opens them in the default browser. Answer: 6 yes, 7 no (Cancel
-// or Escape), 0 closed otherwise.
+// or Escape), 0 closed otherwise. It opens within the screen's available
+// area (ajustepantalla.h): on a small screen the notes and a long question
+// scroll, the buttons stay in view.
 //
 // Ownership: a Qt dialog owned by its parent (the update window), shown
 // modally by Mostrar. User-interface thread only; a page that arrives after

@@ -3,17 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
 
 #include "config_app/numericedit.h"
+#include "config_app/traducciones.h"
 
 namespace {
 
@@ -197,5 +207,81 @@ TEST(BaseForm, ExportIsOfferedOnListsAndEnabledOnlyWithData) {
     SCOPED_TRACE(c.name);
     c.foco->setFocus();
     EXPECT_EQ(form.acExportUpdate(), c.activa);
+  }
+}
+
+// The export's file dialog is Qt's own, in the program's locale: a file's
+// size and date read in Spanish even where the system has another locale
+// ("1.53 MiB" and "16 Dec 2026" otherwise).
+TEST(BaseForm, ExportFileDialogInTheProgramsLocale) {
+  if (QLocale::system().language() == QLocale::Spanish) GTEST_SKIP() << "the system's own locale is Spanish";
+  TTraducciones traducciones;
+  QTemporaryDir carpeta;
+  const QString ruta = carpeta.filePath("grande.xlsx");
+  {
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(1600000, 'x'));
+  }
+  QString tamano, fecha;
+  bool propio = false;
+  int vueltas = 0;
+  QTimer sondeo;
+  QObject::connect(&sondeo, &QTimer::timeout, [&] {
+    auto* dialogo = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialogo) return;
+    propio = dialogo->testOption(QFileDialog::DontUseNativeDialog);
+    if (vueltas++ == 0) dialogo->setDirectory(carpeta.path());
+    const auto* vista = dialogo->findChild<QTreeView*>("treeView");
+    const QAbstractItemModel* modelo = vista ? vista->model() : nullptr;
+    for (int fila = 0; modelo && fila < modelo->rowCount(vista->rootIndex()); ++fila) {
+      const QModelIndex nombre = modelo->index(fila, 0, vista->rootIndex());
+      if (nombre.data().toString() != "grande.xlsx") continue;
+      tamano = modelo->index(fila, 1, vista->rootIndex()).data().toString();
+      fecha = modelo->index(fila, 3, vista->rootIndex()).data().toString();
+    }
+    if (!fecha.isEmpty() || vueltas > 500) dialogo->reject();
+  });
+  sondeo.start(10);
+  TFBaseForm form;
+  QStandardItemModel datos(1, 1);
+  form.ExportGrid(datos, "prueba");
+  const QLocale espanol(QLocale::Spanish, QLocale::Spain);
+  EXPECT_TRUE(propio) << "Qt's own dialog";
+  EXPECT_EQ(tamano.toStdString(), espanol.formattedDataSize(1600000).toStdString());
+  EXPECT_EQ(fecha.toStdString(), espanol.toString(QFileInfo(ruta).lastModified(), QLocale::ShortFormat).toStdString());
+}
+
+// A window opens within the screen with its buttons in view, a design size
+// larger than the screen bounded by it (also run on an 800×600 screen, where
+// the base form's own 719×656 is too tall); a window placed within the
+// screen opens where it was put.
+TEST(BaseForm, WindowsOpenWithinTheScreen) {
+  const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Caso {
+    const char* nombre;
+    QRect geometria;  // as set before it is shown; null: the base form's own size
+    bool quieta;      // it opens exactly there
+  } casos[] = {
+      {"the base form's own size", {}, false},
+      {"wider than the screen", {0, 0, 819, 454}, false},
+      {"placed within the screen", {100, 80, 400, 300}, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TFBaseForm form;
+    if (!c.geometria.isNull()) form.setGeometry(c.geometria);
+    for (int vez = 0; vez < 2; ++vez) {  // shown, closed and shown again
+      form.show();
+      QApplication::processEvents();
+      EXPECT_TRUE(pantalla.contains(form.frameGeometry()))
+          << form.frameGeometry().x() << "," << form.frameGeometry().y() << " " << form.frameGeometry().width() << "x"
+          << form.frameGeometry().height();
+      EXPECT_TRUE(form.rect().contains(QRect(form.btnClose->mapTo(&form, QPoint(0, 0)), form.btnClose->size())));
+      if (c.quieta) {
+        EXPECT_EQ(form.geometry(), c.geometria);
+      }
+      form.close();
+    }
   }
 }

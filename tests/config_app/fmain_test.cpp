@@ -7,9 +7,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFileSystemWatcher>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTableView>
+#include <QTest>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -328,11 +332,22 @@ TEST_F(VentanaPrincipal, LogIsCurrentWhenShown) {
             "en la bandeja 4");
 }
 
-// A click on the tray icon brings the window back in front from every
-// state; with a tray, minimising sends it there.
+// A click on the tray icon (and a second start, which does the same) brings
+// the window back in front from every state, however it was hidden: an
+// Escape pressed in it, or sent to it while another window is in front
+// (the dialog's own Escape then hides it); with a tray, minimising sends it there.
 TEST_F(VentanaPrincipal, TrayClickBringsTheWindowBackFromEveryState) {
   Abrir();
   ventana->hayBandeja = [] { return true; };
+  QWidget otra;
+  auto escape = [](TFMain& v, QWidget& delante) {
+    v.showNormal();
+    delante.show();
+    delante.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&delante));
+    QTest::keyClick(v.lvLog, Qt::Key_Escape);
+    EXPECT_FALSE(v.isVisible()) << "hidden to the tray";
+  };
   struct Caso {
     const char* nombre;
     std::function<void(TFMain&)> estado;
@@ -341,8 +356,9 @@ TEST_F(VentanaPrincipal, TrayClickBringsTheWindowBackFromEveryState) {
       {"in the tray", [](TFMain& v) { v.hide(); }},
       {"minimised", [](TFMain& v) { v.showMinimized(); }},
       {"behind another window", [](TFMain& v) { v.showNormal(); }},
+      {"an Escape in it", [&](TFMain& v) { escape(v, v); }},
+      {"an Escape sent while another window is in front", [&](TFMain& v) { escape(v, otra); }},
   };
-  QWidget otra;
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     c.estado(*ventana);
@@ -358,7 +374,8 @@ TEST_F(VentanaPrincipal, TrayClickBringsTheWindowBackFromEveryState) {
 }
 
 // A start that fails, or whose REST server does not start, says why in the
-// status bar in Spanish of its own; the service's line stays in the log.
+// status bar in Spanish of its own, beside the stopped icon or a warning
+// (never the running one); the service's line stays in the log.
 TEST_F(VentanaPrincipal, AFailedStartSaysWhyInTheStatusBar) {
   struct Caso {
     const char* nombre;
@@ -366,12 +383,15 @@ TEST_F(VentanaPrincipal, AFailedStartSaysWhyInTheStatusBar) {
     bool sinRest;
     int estado;
     const char* aviso;
+    int icono;
   };
   const Caso casos[] = {
       {"hotel database", "No se puede abrir la base de datos seleccionada: I/O error during \"open\" operation", false,
-       1, "El servicio no ha podido arrancar: no se puede abrir la base de datos del hotel (detalle en el registro)."},
+       1, "El servicio no ha podido arrancar: no se puede abrir la base de datos del hotel (detalle en el registro).",
+       kImgParar},
       {"port taken", "Error iniciando servicio: Could not listen on port 8790: Address already in use", true, 4,
-       "Servidor REST no iniciado: el puerto 8790 ya está en uso por otro programa (detalle en el registro)."},
+       "Servidor REST no iniciado: el puerto 8790 ya está en uso por otro programa (detalle en el registro).",
+       kImgLogAviso},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -382,6 +402,7 @@ TEST_F(VentanaPrincipal, AFailedStartSaysWhyInTheStatusBar) {
     EXPECT_TRUE(TicksHasta([&] { return ventana->panelTiempo->text().toStdString() == c.aviso; }))
         << ventana->panelTiempo->text().toStdString();
     EXPECT_EQ(ventana->EstadoServicio, c.estado);
+    EXPECT_EQ(ventana->imgSvcStatus->pixmap().toImage(), FResources->Icono16(c.icono).pixmap(16, 15).toImage());
     if (c.estado == 4) {
       lanzados.push_back(Pid());
       ventana->acStopServiceExecute();
@@ -414,4 +435,86 @@ TEST_F(VentanaPrincipal, AServiceKilledFromOutsideIsTold) {
       std::count_if(log.begin(), log.end(),
                     [](const std::string& l) { return l.find("terminado de forma inesperada") != std::string::npos; }),
       1);
+  const auto linea = std::find_if(log.begin(), log.end(), [](const std::string& l) {
+    return l.find("terminado de forma inesperada") != std::string::npos;
+  });
+  ASSERT_NE(linea, log.end());
+  EXPECT_TRUE(linea->ends_with("su último estado publicado era arrancado")) << *linea << ": in Spanish";
+}
+
+// A record written while the administrator reads older ones leaves the list
+// where it is (scrolled up, or a row chosen with Ctrl+Home); at the end with
+// nothing selected, the list follows the new record.
+TEST_F(VentanaPrincipal, LogFollowsNewRecordsOnlyFromItsEnd) {
+  struct Caso {
+    const char* nombre;
+    std::function<void(QTableView&)> lectura;  // where the administrator leaves the list
+    bool sigue;                                // the new record comes into view
+  };
+  const Caso casos[] = {
+      {"at the end", [](QTableView&) {}, true},
+      {"scrolled to the top", [](QTableView& v) { v.verticalScrollBar()->setValue(0); }, false},
+      {"Ctrl+Home",
+       [](QTableView& v) {
+         v.selectionModel()->setCurrentIndex(v.model()->index(v.model()->rowCount() - 1, 2),
+                                             QItemSelectionModel::NoUpdate);
+         QTest::keyClick(&v, Qt::Key_Home, Qt::ControlModifier);
+       },
+       false},
+      {"a row selected", [](QTableView& v) { v.selectRow(150); }, false},
+  };
+  Abrir();
+  for (int i = 0; i < 200; ++i) datos->EscribirLog(0, "registro " + std::to_string(i));
+  QTableView& lista = *ventana->lvLog;
+  auto visible = [&](int fila) {
+    const QRect r = lista.visualRect(lista.model()->index(fila, 2));
+    return lista.viewport()->rect().contains(r.center());
+  };
+  ventana->showNormal();
+  ventana->activateWindow();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    lista.clearSelection();
+    lista.scrollToBottom();
+    ASSERT_TRUE(ProcesarHasta([&] { return visible(lista.model()->rowCount() - 1); }, 3000));
+    c.lectura(lista);
+    QApplication::processEvents();
+    const int posicion = lista.verticalScrollBar()->value();
+    const QModelIndexList elegidas = lista.selectionModel()->selectedRows();
+    datos->EscribirLog(0, std::string("nuevo: ") + c.nombre);
+    ventana->ActualizarListaLog();
+    const int ultima = lista.model()->rowCount() - 1;
+    EXPECT_EQ(lista.model()->data(lista.model()->index(ultima, 2)).toString().trimmed().toStdString(),
+              std::string("nuevo: ") + c.nombre);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_EQ(visible(ultima), c.sigue);
+    if (c.sigue) continue;
+    EXPECT_EQ(lista.verticalScrollBar()->value(), posicion) << "the place read stays";
+    EXPECT_EQ(lista.selectionModel()->selectedRows(), elegidas) << "and the row chosen";
+  }
+}
+
+// The silent update check at start never opens in front of a modal dialog
+// (the settings being typed): it waits until none is open.
+TEST_F(VentanaPrincipal, StartupUpdateCheckWaitsForModalDialogs) {
+  Abrir();
+  int comprobaciones = 0;
+  datos->mostrarActualizador = [&](bool silencioso, QWidget*) {
+    EXPECT_TRUE(silencioso);
+    ++comprobaciones;
+    return std::string();
+  };
+  ventana->show();
+  QDialog dialogo(ventana.get());
+  dialogo.setWindowModality(Qt::ApplicationModal);
+  dialogo.show();
+  QApplication::processEvents();
+  ventana->TimerActualizacionTimer();
+  EXPECT_EQ(comprobaciones, 0) << "not while the dialog is open";
+  EXPECT_TRUE(ventana->TimerActualizacion->isActive()) << "but later";
+  dialogo.close();
+  QApplication::processEvents();
+  ventana->TimerActualizacionTimer();
+  EXPECT_EQ(comprobaciones, 1);
+  EXPECT_FALSE(ventana->TimerActualizacion->isActive()) << "once";
 }

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLocale>
+#include <QProcess>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
@@ -62,6 +64,7 @@ struct Servicio {
   bool truncada = false;     // the download promises more bytes than it sends
   FakeHttpServer server{[this](const FakeHttpRequest& r) { return Responder(r); }, FakeHttpTransport::Tls};
   Campos datosApp = {{"codigo", "7"}, {"nombre", "CorvanaSvcConfig"}, {"descripcion", "Configuracion"}};
+  std::string datosAppTexto;  // the program's reply as written, instead of datosApp
   Campos actualizacion = {{"fecha", "01/02/2026 10:00:00"},
                           {"urlActualizacion", "0"},
                           {"urlInstruccionesActualizacion", "0"},
@@ -82,7 +85,8 @@ struct Servicio {
   FakeHttpResponse Responder(const FakeHttpRequest& r) {
     const std::string base = "/datasnap/rest/TTOLU/";
     if (r.target == base + "IsAlive") return {200, "OK", {}, "{}"};
-    if (r.target == base + "GetDatosAPP/ZUBE") return {200, "OK", {}, Json(ListaComas(datosApp))};
+    if (r.target == base + "GetDatosAPP/ZUBE")
+      return {200, "OK", {}, Json(datosAppTexto.empty() ? ListaComas(datosApp) : datosAppTexto)};
     if (r.target == base + "GetActualizaciones2/ZUBE/42") return {200, "OK", {}, Json(ListaComas(actualizacion))};
     if (r.target.rfind(base + "InsertLOG/", 0) == 0) return {200, "OK", {}, "{\"result\":[1]}"};
     if (r.target == "/descargas/Instalador.sh") {
@@ -259,7 +263,7 @@ TEST(Actualizar, OnlyHttpsDownloadsAndNoServiceWithoutItsAddress) {
     Actualizador a(false);  // no tolu.ini: no built-in host
     auto v = a.Ventana();
     v->Buscar();
-    EXPECT_EQ(v->Estados().back(), "¡No se puede conectar con el servicio de actualizaciones T.O.L.U.!");
+    EXPECT_TRUE(Contiene(v->Estados(), "¡No se puede conectar con el servicio de actualizaciones T.O.L.U.!"));
     EXPECT_TRUE(a.servicio.Llamadas().empty());
   }
 }
@@ -453,7 +457,7 @@ TEST(Actualizar, ServiceThatNeverAnswers) {
   EXPECT_LT(t.elapsed(), 8000);
   EXPECT_GE(ticks, 20) << "the event loop kept turning";
   EXPECT_FALSE(cerrada) << "a search in progress keeps the window open";
-  EXPECT_EQ(v->Estados().back(), "¡No se puede conectar con el servicio de actualizaciones T.O.L.U.!");
+  EXPECT_TRUE(Contiene(v->Estados(), "¡No se puede conectar con el servicio de actualizaciones T.O.L.U.!"));
 
   a.tolu.Conectar();
   t.restart();
@@ -488,4 +492,135 @@ TEST(Actualizar, LinesShowTheirIconsAndWholeText) {
     EXPECT_GE(v->lvStatus->visualItemRect(item).height(), necesita.height()) << "cut";
   }
   EXPECT_FALSE(std::filesystem::exists(a.dir.File("common") + "/Tavero/QXupdates"));
+}
+
+// A service that cannot be reached says why in Spanish, in the window and
+// in the log (the transport's own text beside it), for a search and for the
+// silent check at start; without an address there is nothing to log.
+TEST(Actualizar, AServiceOutOfReachSaysWhy) {
+  testing_support::SilentServer mudo;
+  const std::string sonda = "/datasnap/rest/TTOLU/IsAlive";
+  struct Case {
+    const char* name;
+    std::function<void(Actualizador&, TIniFile&)> ajustes;
+    std::string motivo;
+    bool registrado = true;
+  } cases[] = {
+      {"no address", [](Actualizador&, TIniFile&) {}, "No se ha configurado la dirección del servicio.", false},
+      {"untrusted certificate",
+       [&](Actualizador& a, TIniFile& ini) { ini.WriteString("Server", "URL", a.servicio.server.Url(sonda)); },
+       "El certificado del servidor no es de confianza."},
+      {"plain http",
+       [&](Actualizador& a, TIniFile& ini) {
+         ini.WriteString("Server", "URL", "http://127.0.0.1:" + std::to_string(a.servicio.server.Port()) + sonda);
+         ini.WriteString("Server", "FicheroCA", a.servicio.server.CaFile());
+       },
+       "La dirección no es https y la configuración no admite http."},
+      {"no answer",
+       [&](Actualizador&, TIniFile& ini) {
+         ini.WriteString("Server", "URL", mudo.Url(sonda));
+         ini.WriteInteger("Server", "CommunicationTimeout", 300);
+       },
+       "El servidor no ha respondido a tiempo."},
+      {"an error status",
+       [&](Actualizador& a, TIniFile& ini) {
+         ini.WriteString("Server", "URL", a.servicio.server.Url("/datasnap/rest/TTOLU/Ninguno"));
+         ini.WriteString("Server", "FicheroCA", a.servicio.server.CaFile());
+       },
+       "El servicio ha respondido con un error (404)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Actualizador a(false);
+    {
+      TIniFile ini(a.dir.File("tolu.ini"));
+      c.ajustes(a, ini);
+    }
+    std::vector<std::string> registro;
+    auto v = a.Ventana();
+    v->registrar = [&](const std::string& linea) { registro.push_back(linea); };
+    v->Buscar();
+    const auto estados = v->Estados();
+    ASSERT_GE(estados.size(), 2u);
+    EXPECT_EQ(estados[estados.size() - 2], "¡No se puede conectar con el servicio de actualizaciones T.O.L.U.!");
+    EXPECT_EQ(estados.back(), c.motivo);
+    auto silenciosa = a.Ventana();
+    silenciosa->silencioso = true;
+    silenciosa->registrar = v->registrar;
+    EXPECT_FALSE(silenciosa->ComprobarActualizacionesAutomatico(&a.cliente, &a.programa));
+    EXPECT_TRUE(a.preguntas.empty());
+    ASSERT_EQ(registro.size(), c.registrado ? 2u : 0u) << "the search and the silent check";
+    for (const std::string& linea : registro) EXPECT_NE(linea.find(c.motivo), std::string::npos) << linea;
+  }
+}
+
+// The downloaded installer's folder goes to the desktop's opener; when there
+// is none, or it finds nothing to open a folder with, a line says so and
+// where the folder is.
+TEST(Actualizar, AFolderThatCannotBeOpenedIsTold) {
+  struct Case {
+    const char* name;
+    const char* abridor;  // the xdg-open found on the path; nullptr: none
+    bool aviso;
+  } cases[] = {
+      {"no opener", nullptr, true},
+      {"no file manager", "#!/bin/sh\necho 'no method available' >&2\nexit 3\n", true},
+      {"a file manager", "#!/bin/sh\nexit 0\n", false},
+  };
+  const std::string camino = getenv("PATH") ? getenv("PATH") : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Actualizador a;
+    const std::string bin = a.dir.File("bin");
+    std::filesystem::create_directories(bin);
+    if (c.abridor) {
+      std::ofstream(bin + "/xdg-open") << c.abridor;
+      std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    }
+    ::setenv("PATH", bin.c_str(), 1);
+    auto v = std::make_unique<TFActualizar>(a.qx, a.ruta, 0, &a.programa, &a.cliente, a.tolu);
+    v->carpetas = a.carpetas.get();
+    v->abrirCarpeta("/tmp/descargas");
+    const std::string aviso = "No se puede abrir la carpeta de la descarga: no hay un gestor de archivos que la abra.";
+    // Until the opener has ended and is gone (the failure told by then).
+    auto abridores = [] { return QCoreApplication::instance()->findChildren<QProcess*>().size(); };
+    for (int i = 0; i < 1000 && abridores() > 0; ++i) {
+      QTest::qWait(10);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(abridores(), 0);
+    ::setenv("PATH", camino.c_str(), 1);
+    EXPECT_EQ(Contiene(v->Estados(), aviso), c.aviso);
+    if (c.aviso && !v->Estados().empty()) {
+      EXPECT_EQ(v->Estados().back(), "Ábrala usted: /tmp/descargas");
+    }
+  }
+}
+
+// The program's name as the question shows it, however the reply quotes it:
+// the whole item, the value after its name, or not at all; never a stray
+// quote or a name cut at its first blank.
+TEST(Actualizar, TheQuestionNamesTheProgramWhole) {
+  struct Case {
+    const char* respuesta;
+    const char* nombre;
+  } cases[] = {
+      {"codigo=7,nombre=CorvanaSvcConfig,descripcion=Configuracion", "CorvanaSvcConfig"},
+      {"codigo=7,\"nombre=Corvana Web Service\",descripcion=Configuracion", "Corvana Web Service"},
+      {"codigo=7,nombre=\"Corvana Web Service\",descripcion=Configuracion", "Corvana Web Service"},
+      {"codigo=7, nombre=\"Corvana \"\"Web\"\" Service\" ,descripcion=\"Config, del servicio\"",
+       "Corvana \"Web\" Service"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.respuesta);
+    Actualizador a;
+    a.servicio.datosAppTexto = c.respuesta;
+    a.respuesta = 7;
+    auto v = a.Ventana();
+    v->Buscar();
+    ASSERT_EQ(a.preguntas.size(), 1u);
+    EXPECT_NE(a.preguntas[0].find(std::string("Última versión disponible: ") + c.nombre + " 1.2.3.4\n"),
+              std::string::npos)
+        << a.preguntas[0];
+  }
 }

@@ -4,8 +4,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -132,5 +136,44 @@ TEST(YesNoDialog, ReleaseNotesOnlyOverVerifiedHttps) {
     while (d.WebBrowser1->toPlainText() == "…" && t.elapsed() < 5000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(d.WebBrowser1->toPlainText().toStdString(), c.texto);
+  }
+}
+
+// The question (designed at 1018×671) opens inside the screen with both
+// buttons in view, also on an 800×600 one; a question longer than the room
+// left scrolls instead of pushing them out.
+TEST(YesNoDialog, FitsTheScreenScrollingItsText) {
+  std::string larga = "Se ha encontrado una nueva versión de la aplicación disponible para instalar.\n\n";
+  for (int i = 0; i < 60; ++i) larga += "Novedad " + std::to_string(i) + " de la versión.\n";
+  struct Case {
+    const char* name;
+    std::string mensaje;
+    std::string notas;
+    bool desplaza;  // the question scrolls
+  } cases[] = {
+      {"short question with notes", "¿Desea descargar la actualización?", "https://127.0.0.1:1/notas", false},
+      {"long question with notes", larga, "https://127.0.0.1:1/notas", true},
+      {"long question alone", larga, "", true},
+  };
+  const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_LE(pantalla.width(), 800);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFYesNoDialog d(HttpClientOptions{});
+    TActualizacion e;
+    e.urlInstruccionesInstalacion = c.notas;
+    d.Preparar(e, c.mensaje, "Actualizaciones");
+    d.show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(pantalla.contains(d.frameGeometry())) << d.frameGeometry().width() << "x" << d.frameGeometry().height();
+    for (QPushButton* b : {d.OKBtn, d.CancelBtn}) {
+      SCOPED_TRACE(b->text().toStdString());
+      EXPECT_TRUE(d.rect().contains(QRect(b->mapTo(&d, QPoint(0, 0)), b->size())));
+      EXPECT_GE(b->height(), b->minimumSizeHint().height());
+    }
+    auto* area = d.findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->verticalScrollBar()->maximum() > 0, c.desplaza);
+    EXPECT_GE(d.lbMensaje->height(), d.lbMensaje->heightForWidth(d.lbMensaje->width())) << "the whole text, scrolled";
   }
 }
