@@ -6,9 +6,10 @@
 // trusted proxies (tab "Acceso"), and for a hotel database of the older
 // schema the web-booking state, customer and room lists. Loads every key at
 // construction ("&Recargar" again, after asking when something typed would
-// be lost); saves on "&Aceptar" after checking every control: a bad value is
-// shown and nothing is written; a database path that cannot be opened is
-// saved only when the administrator confirms it. Keys the dialog does not
+// be lost, as leaving without saving asks); saves on "&Aceptar" after
+// checking every control: a bad value is
+// shown and nothing is written; a database path that cannot be opened, or
+// none, is saved only when the administrator confirms it. Keys the dialog does not
 // own stay as they are. A hidden tab is disabled too, so that no key reaches it.
 //
 // Works on the data module FDatosEscritorio (settings file, hotel database),
@@ -119,6 +120,11 @@ class TFConfiguracion : public TFBaseForm {
   void CargarIni();
   // "&Recargar": asks first when there are unsaved changes (No by default).
   void acRefreshExecute();
+  // Whether unsaved changes may be given up: true when there are none or
+  // the administrator says so to "¿Descartar los cambios sin guardar?" (No
+  // by default). Asked by "Recargar" and by every way of leaving without
+  // saving (Escape, "Cerrar", the close box, Alt+F4).
+  bool DescartarCambios();
   // Checks every control, then writes them all and closes; false (nothing
   // written, the dialog stays) when a value is not acceptable.
   bool GuardarIni();
@@ -136,6 +142,10 @@ class TFConfiguracion : public TFBaseForm {
   void bbBuscarClienteClick();
   void bbCrearClienteClick();
   void MarcarHabitaciones(bool marcar);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
 
  private:
   void CrearConexion(QWidget* padre);
@@ -155,6 +165,8 @@ class TFConfiguracion : public TFBaseForm {
   void ConectarCambios();
   void MarcarCambiado();
   void CambioEsquema();
+  // Whether the older schema's "Reservas" tab is in use (a database of that schema open).
+  bool ReservasAntiguas() const;
   void CargarHabitacionesIni();
   void CargarLista(QListWidget& lista, const char* seccion, std::initializer_list<const char*> sql, bool tipos);
   void CargarNoIp();
@@ -165,6 +177,9 @@ class TFConfiguracion : public TFBaseForm {
   void CargarEmail();
   void CargarAcceso();
   std::string ErroresAcceso() const;
+  // Asks before saving an address list that admits this machine without a
+  // user (No by default); true when there is none or the administrator says so.
+  bool ConfirmarAccesoSinUsuario();
   void GuardarAcceso();
   void GuardarNoIp();
   void GuardarPasarela();

@@ -9,7 +9,8 @@
 // the tray icon (or a second start) brings it back in front, its log
 // refreshed and scrolled to the newest record; "Salir" ends it. The status
 // bar shows what the service publishes: an address and a start time only
-// while its REST server answers, else why it does not (read from the log);
+// while its REST server answers (in place of the time, that it runs without
+// a hotel database when none is named), else why it does not (read from the log);
 // why a start from here failed; and that the service ended unexpectedly
 // (killed, crashed), which is logged once and its published state corrected.
 //
