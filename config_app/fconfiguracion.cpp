@@ -13,10 +13,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "components/erroresred.h"
 #include "components/qt/trabajofondo.h"
@@ -88,6 +91,31 @@ TIniFile& IniEscritura() { return *FDatosEscritorio->IniFile; }
 
 constexpr LectorAjuste kDlg = LectorAjuste::Dialogo;
 
+// A scroll area that asks for what it holds (Qt's own asks for a share of
+// the font), within a limit: it scrolls only on a screen smaller than that.
+class TAreaAjustada : public QScrollArea {
+ public:
+  explicit TAreaAjustada(QWidget* padre) : QScrollArea(padre) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+  }
+  QSize limite{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+  QSize minimumSizeHint() const override {
+    return widget() ? widget()->minimumSizeHint().boundedTo(limite) : QScrollArea::minimumSizeHint();
+  }
+  QSize sizeHint() const override {
+    return widget() ? widget()->sizeHint().expandedTo(widget()->minimumSizeHint()).boundedTo(limite)
+                    : QScrollArea::sizeHint();
+  }
+
+ protected:
+  // What it holds has grown (a longer title): the window is asked to grow with it.
+  bool viewportEvent(QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::viewportEvent(event);
+  }
+};
+
 }  // namespace
 
 TFConfiguracion::TFConfiguracion(QWidget* parent) : TFBaseForm(parent) {
@@ -95,9 +123,11 @@ TFConfiguracion::TFConfiguracion(QWidget* parent) : TFBaseForm(parent) {
   setWindowTitle(QStringLiteral("Configuración"));
   lbBaseCaption->setText(QStringLiteral("Configuración"));
   // One tab per area, each as large as its controls ask: the dialog can
-  // grow, and never shrinks below what shows every label and value.
+  // grow, and never shrinks below what shows every label and value unless
+  // the screen is smaller, where the tabs scroll above the button row.
   auto* raiz = new QVBoxLayout(pnBaseMain);
-  pcOtras = new QTabWidget(pnBaseMain);
+  auto* area = new TAreaAjustada(pnBaseMain);
+  pcOtras = new QTabWidget;
   tsConexion = new QWidget;
   tsHabitaciones = new QWidget;
   tsPasarela = new QWidget;
@@ -120,7 +150,9 @@ TFConfiguracion::TFConfiguracion(QWidget* parent) : TFBaseForm(parent) {
   CrearEmail(tsEmail);
   CrearAdicional(tsConfigAdicional);
   CrearAcceso(tsAcceso);
-  raiz->addWidget(pcOtras, 1);
+  // On a screen smaller than the tabs ask, they scroll and the button row stays in sight.
+  area->setWidget(pcOtras);
+  raiz->addWidget(area, 1);
 
   acRefresh = new QAction(QStringLiteral("&Recargar"), this);
   btnRefresh = new QPushButton(QStringLiteral("&Recargar"), btnOk->parentWidget());
@@ -141,8 +173,26 @@ TFConfiguracion::TFConfiguracion(QWidget* parent) : TFBaseForm(parent) {
   };
   FConfiguracion = this;
   CargarIni();
-  // What the tabs ask for, within an 800 x 600 screen.
+  // What the tabs ask for, within an 800 x 600 screen (and a smaller one once shown).
   resize(sizeHint().expandedTo(QSize(640, 0)).boundedTo(QSize(800, 600)));
+}
+
+void TFConfiguracion::showEvent(QShowEvent* event) {
+  TFBaseForm::showEvent(event);
+  // The frame is known once shown: the whole window, frame included, on the
+  // screen; the tabs scroll in what the rest of the window leaves.
+  const QRect libre = screen()->availableGeometry();
+  const QSize marco = frameGeometry().size() - size();
+  const QSize cabe = libre.size() - marco;
+  auto* area = static_cast<TAreaAjustada*>(pcOtras->parentWidget()->parentWidget());
+  area->limite = cabe - (size() - area->size());
+  area->updateGeometry();
+  layout()->activate();
+  if (width() > cabe.width() || height() > cabe.height()) resize(size().boundedTo(cabe));
+  QRect f = frameGeometry();
+  f.moveLeft(std::clamp(f.left(), libre.left(), std::max(libre.left(), libre.right() - f.width() + 1)));
+  f.moveTop(std::clamp(f.top(), libre.top(), std::max(libre.top(), libre.bottom() - f.height() + 1)));
+  if (f.topLeft() != frameGeometry().topLeft()) move(f.topLeft());
 }
 
 TFConfiguracion::~TFConfiguracion() {

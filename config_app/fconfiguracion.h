@@ -14,13 +14,12 @@
 //
 // Works on the data module FDatosEscritorio (settings file, hotel database),
 // which must outlive it. Opened modally by the main window while the
-// service is stopped. User-interface thread only; its network calls (public
-// IP, dynamic-DNS test, test mail, provider lookup) run on workers within
-// [Escritorio] LimiteRed and answer in the dialog ("…" meanwhile), or not at
-// all once it is gone. Failures read in Spanish, their detail in the log.
-// While a call runs its button is disabled and the keyboard focus waits on
-// the tab's page (where a key does nothing); it comes back to the button
-// when the call is done.
+// service is stopped; the whole window lies on the screen it opens on, as
+// small as 640 x 548 (the tabs scroll there, the button row stays in sight). User-interface thread only; its network
+// calls (public IP, dynamic-DNS test, test mail, provider lookup) run on workers within [Escritorio] LimiteRed and
+// answer in the dialog ("…" meanwhile), or not at all once it is gone. Failures read in Spanish, their detail in the
+// log. While a call runs its button is disabled and the keyboard focus waits on the tab's page (where a key does
+// nothing); it comes back to the button when the call is done.
 #include <functional>
 #include <string>
 
@@ -144,6 +143,7 @@ class TFConfiguracion : public TFBaseForm {
   void MarcarHabitaciones(bool marcar);
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
 

@@ -131,6 +131,7 @@ TEST_F(VentanaPrincipal, StatesGiveTheirTextAndActions) {
 // close panel 3; the address is in panel 2.
 TEST_F(VentanaPrincipal, UptimeInDaysHoursMinutesSeconds) {
   e.Ajuste("Server", "URL DS", "https://10.0.0.5:8090/cloud/service/TCorvanaSvc/");
+  e.Ajuste("DB Access", "BD", "/srv/corvana/HOTEL.FDB");
   Abrir();
   ServiceStatePublisher publicador(ServiceRunFolder(e.producto));
   // At the start of a second, so that the whole seconds stored are the ones meant.
