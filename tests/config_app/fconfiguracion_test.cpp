@@ -566,7 +566,7 @@ TEST_F(Dialogo, EveryWayOfLeavingAsksBeforeLosingChanges) {
       {"Escapes walking back from Actualizar ahora",
        [](TFConfiguracion& d, const CajasQt& cajas) {
          d.btnoip->setFocus();
-         for (int i = 0; i < 10 && d.isVisible() && cajas.vistas.empty(); ++i)
+         for (int i = 0; i < 10 && d.isVisible() && cajas.vistas.empty() && QApplication::focusWidget(); ++i)
            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
        },
        true},
@@ -641,7 +641,7 @@ TEST_F(Dialogo, TypingOnNeverDiscardsChanges) {
     QTest::keyClick(campo, Qt::Key_End);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(campo->text(), texto + " ");
-    EXPECT_TRUE(dlg->isVisible());
+    ASSERT_TRUE(dlg->isVisible());
     campo->setText(texto);
   }
 
