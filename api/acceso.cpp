@@ -34,6 +34,10 @@ bool DireccionLocal(std::string_view direccion) {
 
 namespace {
 
+// Where the administrator sets the access keys.
+constexpr const char* kPestanaAcceso = "CorvanaSvcConfig, Configuraci\xC3\xB3n, pesta\xC3\xB1"
+                                       "a \"Acceso\"";
+
 // What CorvanaSvc.ini limits for each family. While a section sets neither
 // addresses nor a user, its methods answer only callers on this machine.
 struct Familia {
@@ -176,7 +180,8 @@ void AvisarSiAccesoAbierto(TSvcContext& contexto) {
       contexto.EscribirLog(kLogWarning,
                            std::string("[") + f.seccion +
                                "] IPsPermitidas admite esta m\xC3\xA1quina sin Usuario: detr\xC3\xA1s de un "
-                               "proxy todos los clientes llegan desde ella; configure Usuario y Password");
+                               "proxy todos los clientes llegan desde ella; configure Usuario y Password en " +
+                               kPestanaAcceso);
   }
 }
 

@@ -5,9 +5,12 @@
 #include <functional>
 #include <string>
 
-using TAbridor = std::function<void(const std::string& direccion)>;
+// Whether the desktop took the address.
+using TAbridor = std::function<bool(const std::string& direccion)>;
 
 // Replaces the opener; an empty one puts back the desktop's (QDesktopServices).
 void SetAbridor(TAbridor abridor);
-// An address ("https://...") or a local path (a file or a folder).
-void AbrirDireccion(const std::string& direccion);
+// An address ("https://...") or a local path (a file or a folder). When the
+// desktop has no program to open it with, says so in a message (the address
+// in it, to be opened by hand); whether it was opened.
+bool AbrirDireccion(const std::string& direccion);

@@ -1,8 +1,10 @@
 #include "config_app/basefrm.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -47,6 +49,13 @@ bool EsClase(const QWidget* w) {
 bool ManejaTeclas(const QWidget* w) { return w->property(kManejaTeclas).toBool(); }
 
 bool EsMemo(QWidget* w) { return qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w); }
+
+// A control whose End key moves to the end of the text typed in it.
+bool EditaTexto(QWidget* w) {
+  if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) || EsMemo(w)) return true;
+  auto* combo = qobject_cast<QComboBox*>(w);
+  return combo && combo->isEditable();
+}
 
 // A control the keyboard may move to: it takes the focus by Tab, is shown
 // and enabled.
@@ -327,6 +336,7 @@ bool TFBaseForm::AppMessage(QWidget* foco, QKeyEvent& tecla) {
     case Qt::Key_Enter: return TeclaEnter(foco);
     case Qt::Key_Escape: return TeclaEscape(foco);
     case Qt::Key_End:
+      if (EditaTexto(foco)) return false;
       if (btnOk->isVisible() && btnOk->isEnabled()) btnOk->setFocus();
       else if (btnClose->isVisible() && btnClose->isEnabled()) btnClose->setFocus();
       return false;

@@ -1,6 +1,7 @@
 #include "config_app/fconfiguracion.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -11,10 +12,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "components/erroresred.h"
 #include "components/qt/dialogofichero.h"
@@ -87,6 +91,31 @@ TIniFile& IniEscritura() { return *FDatosEscritorio->IniFile; }
 
 constexpr LectorAjuste kDlg = LectorAjuste::Dialogo;
 
+// A scroll area that asks for what it holds (Qt's own asks for a share of
+// the font), within a limit: it scrolls only on a screen smaller than that.
+class TAreaAjustada : public QScrollArea {
+ public:
+  explicit TAreaAjustada(QWidget* padre) : QScrollArea(padre) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+  }
+  QSize limite{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+  QSize minimumSizeHint() const override {
+    return widget() ? widget()->minimumSizeHint().boundedTo(limite) : QScrollArea::minimumSizeHint();
+  }
+  QSize sizeHint() const override {
+    return widget() ? widget()->sizeHint().expandedTo(widget()->minimumSizeHint()).boundedTo(limite)
+                    : QScrollArea::sizeHint();
+  }
+
+ protected:
+  // What it holds has grown (a longer title): the window is asked to grow with it.
+  bool viewportEvent(QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::viewportEvent(event);
+  }
+};
+
 }  // namespace
 
 TFConfiguracion::TFConfiguracion(QWidget* parent) : TFBaseForm(parent) {
@@ -94,9 +123,11 @@ TFConfiguracion::TFConfiguracion(QWidget* parent) : TFBaseForm(parent) {
   setWindowTitle(QStringLiteral("Configuración"));
   lbBaseCaption->setText(QStringLiteral("Configuración"));
   // One tab per area, each as large as its controls ask: the dialog can
-  // grow, and never shrinks below what shows every label and value.
+  // grow, and never shrinks below what shows every label and value unless
+  // the screen is smaller, where the tabs scroll above the button row.
   auto* raiz = new QVBoxLayout(pnBaseMain);
-  pcOtras = new QTabWidget(pnBaseMain);
+  auto* area = new TAreaAjustada(pnBaseMain);
+  pcOtras = new QTabWidget;
   tsConexion = new QWidget;
   tsHabitaciones = new QWidget;
   tsPasarela = new QWidget;
@@ -119,11 +150,16 @@ TFConfiguracion::TFConfiguracion(QWidget* parent) : TFBaseForm(parent) {
   CrearEmail(tsEmail);
   CrearAdicional(tsConfigAdicional);
   CrearAcceso(tsAcceso);
-  raiz->addWidget(pcOtras, 1);
+  // On a screen smaller than the tabs ask, they scroll and the button row stays in sight.
+  area->setWidget(pcOtras);
+  raiz->addWidget(area, 1);
 
   acRefresh = new QAction(QStringLiteral("&Recargar"), this);
   btnRefresh = new QPushButton(QStringLiteral("&Recargar"), btnOk->parentWidget());
   btnRefresh->setMinimumSize(btnOk->minimumSize());
+  // As "Cerrar": no tab stop, so that Tab from a page's last field reaches
+  // "Aceptar" and never a button that discards what was typed.
+  btnRefresh->setFocusPolicy(Qt::ClickFocus);
   static_cast<QHBoxLayout*>(btnOk->parentWidget()->layout())->insertWidget(0, btnRefresh);
   connect(btnRefresh, &QPushButton::clicked, acRefresh, &QAction::trigger);
   connect(acRefresh, &QAction::triggered, this, [this] { acRefreshExecute(); });
@@ -137,8 +173,26 @@ TFConfiguracion::TFConfiguracion(QWidget* parent) : TFBaseForm(parent) {
   };
   FConfiguracion = this;
   CargarIni();
-  // What the tabs ask for, within an 800 x 600 screen.
+  // What the tabs ask for, within an 800 x 600 screen (and a smaller one once shown).
   resize(sizeHint().expandedTo(QSize(640, 0)).boundedTo(QSize(800, 600)));
+}
+
+void TFConfiguracion::showEvent(QShowEvent* event) {
+  TFBaseForm::showEvent(event);
+  // The frame is known once shown: the whole window, frame included, on the
+  // screen; the tabs scroll in what the rest of the window leaves.
+  const QRect libre = screen()->availableGeometry();
+  const QSize marco = frameGeometry().size() - size();
+  const QSize cabe = libre.size() - marco;
+  auto* area = static_cast<TAreaAjustada*>(pcOtras->parentWidget()->parentWidget());
+  area->limite = cabe - (size() - area->size());
+  area->updateGeometry();
+  layout()->activate();
+  if (width() > cabe.width() || height() > cabe.height()) resize(size().boundedTo(cabe));
+  QRect f = frameGeometry();
+  f.moveLeft(std::clamp(f.left(), libre.left(), std::max(libre.left(), libre.right() - f.width() + 1)));
+  f.moveTop(std::clamp(f.top(), libre.top(), std::max(libre.top(), libre.bottom() - f.height() + 1)));
+  if (f.topLeft() != frameGeometry().topLeft()) move(f.topLeft());
 }
 
 TFConfiguracion::~TFConfiguracion() {
@@ -363,10 +417,31 @@ void TFConfiguracion::MarcarCambiado() {
 // ---------------------------------------------------------------- loading
 
 void TFConfiguracion::acRefreshExecute() {
-  if (cambiado_ && MessageBox("¿Descartar los cambios sin guardar?", FDatosEscritorio->ProductTitle,
-                              MsgKind::Confirmation, mbYesNo) != mrYes)
+  if (DescartarCambios()) CargarIni();
+}
+
+bool TFConfiguracion::DescartarCambios() {
+  if (!cambiado_) return true;
+  if (MessageBox("¿Descartar los cambios sin guardar?", FDatosEscritorio->ProductTitle, MsgKind::Confirmation,
+                 mbYesNo) != mrYes)
+    return false;
+  // Given up: the close that follows (the dialog's own reject) asks no more.
+  cambiado_ = false;
+  return true;
+}
+
+// Escape in the first field, "Cerrar", the close box and Alt+F4 close the
+// window; Escape with no control focused rejects it.
+void TFConfiguracion::closeEvent(QCloseEvent* event) {
+  if (!DescartarCambios()) {
+    event->ignore();
     return;
-  CargarIni();
+  }
+  TFBaseForm::closeEvent(event);
+}
+
+void TFConfiguracion::reject() {
+  if (DescartarCambios()) TFBaseForm::reject();
 }
 
 void TFConfiguracion::CargarIni() {
@@ -380,8 +455,8 @@ void TFConfiguracion::CargarIni() {
     // No question before the dialog shows: a path that cannot be opened is told beside it.
     const int puerto = edBDPort->text().isEmpty() ? 3050 : edBDPort->text().toInt();
     FDatosEscritorio->AbrirBDHotelLocal(puerto, rutaIntentada_, false);
-    CambioEsquema();
   }
+  CambioEsquema();
   MostrarEstadoBD();
   CargarNoIp();
   CargarPasarela();
@@ -396,12 +471,17 @@ void TFConfiguracion::CargarIni() {
   btnRefresh->setEnabled(false);
 }
 
+// The older schema's "Reservas" tab reads its lists and customer from the
+// database: without one open it is hidden, and its keys are kept as they are.
 void TFConfiguracion::CambioEsquema() {
-  const bool nueva = FDatosEscritorio->VersionBD > 4;
-  MostrarPestana(tsHabitaciones, !nueva);
-  MostrarPestana(tsEmail, nueva);
-  if (!nueva) CargarHabitacionesIni();
+  const bool abierta = FDatosEscritorio->BDCorvana.Connected();
+  const bool antigua = abierta && FDatosEscritorio->VersionBD <= 4;
+  MostrarPestana(tsHabitaciones, antigua);
+  MostrarPestana(tsEmail, !antigua);
+  if (antigua) CargarHabitacionesIni();
 }
+
+bool TFConfiguracion::ReservasAntiguas() const { return pcOtras->isTabEnabled(pcOtras->indexOf(tsHabitaciones)); }
 
 void TFConfiguracion::MostrarPestana(QWidget* tab, bool visible) {
   // The tab widget's Ctrl+Tab skips only disabled tabs: a hidden one is disabled too.
@@ -411,8 +491,10 @@ void TFConfiguracion::MostrarPestana(QWidget* tab, bool visible) {
 }
 
 void TFConfiguracion::MostrarEstadoBD() {
-  const bool falla = !edBD->text().isEmpty() && !FDatosEscritorio->BDCorvana.Connected();
-  lbEstadoBD->setText(QStringLiteral("No se puede abrir la base de datos de la ruta indicada."));
+  const bool falla = !FDatosEscritorio->BDCorvana.Connected();
+  lbEstadoBD->setText(edBD->text().isEmpty()
+                          ? QStringLiteral("No se ha indicado la base de datos del hotel.")
+                          : QStringLiteral("No se puede abrir la base de datos de la ruta indicada."));
   lbEstadoBD->setToolTip(Q(FDatosEscritorio->ErrorBDHotel));
   lbEstadoBD->setVisible(falla);
   edBD->setStyleSheet(falla ? QStringLiteral("QLineEdit { border: 1px solid #c00000; }") : QString());
@@ -535,13 +617,13 @@ bool TFConfiguracion::GuardarIni() {
     MessageBox("No se ha guardado la configuración:\n\n" + errores, FDatosEscritorio->ProductTitle, MsgKind::Warning);
     return false;
   }
-  if (!ConfirmarRutaSinAbrir()) return false;
+  if (!ConfirmarRutaSinAbrir() || !ConfirmarAccesoSinUsuario()) return false;
   TIniFile& ini = IniEscritura();
   EscribirAjusteEntero(ini, "Server", "HttpPort", edHttpPort->text().trimmed().toInt());
   EscribirAjusteEntero(ini, "Server", "BDPort", edBDPort->text().trimmed().toInt());
   EscribirAjusteTexto(ini, "DB Access", "BD", S(edBD->text()));
   GuardarNoIp();
-  if (FDatosEscritorio->VersionBD <= 4) GuardarHabitaciones();
+  if (ReservasAntiguas()) GuardarHabitaciones();
   GuardarPasarela();
   EscribirAjusteBool(ini, "Reservas", "AvisoEmailAnulaciones", cbAvisoEmailAnulacion->isChecked());
   GuardarEmail();
@@ -556,10 +638,13 @@ bool TFConfiguracion::ConfirmarRutaSinAbrir() {
   // A path typed and saved at once (Alt+A keeps the focus in it) is tried first.
   if (S(edBD->text()) != rutaIntentada_) edBDEditingFinished();
   const std::string ruta = S(edBD->text());
-  if (ruta.empty() || FDatosEscritorio->BDCorvana.Connected()) return true;
-  return MessageBox("No se puede abrir la base de datos\n" + ruta +
-                        "\n\nEl servicio no podrá arrancar con ella. ¿Desea guardar la configuración de todos modos?",
-                    FDatosEscritorio->ProductTitle, MsgKind::Confirmation, mbYesNo) == mrYes;
+  if (FDatosEscritorio->BDCorvana.Connected()) return true;
+  const std::string problema =
+      ruta.empty() ? "No se ha indicado la base de datos del hotel.\n\nEl servicio arrancará sin ella y fallarán "
+                     "todas las llamadas que la necesitan."
+                   : "No se puede abrir la base de datos\n" + ruta + "\n\nEl servicio no podrá arrancar con ella.";
+  return MessageBox(problema + " ¿Desea guardar la configuración de todos modos?", FDatosEscritorio->ProductTitle,
+                    MsgKind::Confirmation, mbYesNo) == mrYes;
 }
 
 void TFConfiguracion::GuardarNoIp() {

@@ -6,20 +6,20 @@
 // trusted proxies (tab "Acceso"), and for a hotel database of the older
 // schema the web-booking state, customer and room lists. Loads every key at
 // construction ("&Recargar" again, after asking when something typed would
-// be lost); saves on "&Aceptar" after checking every control: a bad value is
-// shown and nothing is written; a database path that cannot be opened is
-// saved only when the administrator confirms it. Keys the dialog does not
+// be lost, as leaving without saving asks); saves on "&Aceptar" after
+// checking every control: a bad value is
+// shown and nothing is written; a database path that cannot be opened, or
+// none, is saved only when the administrator confirms it. Keys the dialog does not
 // own stay as they are. A hidden tab is disabled too, so that no key reaches it.
 //
 // Works on the data module FDatosEscritorio (settings file, hotel database),
 // which must outlive it. Opened modally by the main window while the
-// service is stopped. User-interface thread only; its network calls (public
-// IP, dynamic-DNS test, test mail, provider lookup) run on workers within
-// [Escritorio] LimiteRed and answer in the dialog ("…" meanwhile), or not at
-// all once it is gone. Failures read in Spanish, their detail in the log.
-// While a call runs its button is disabled and the keyboard focus waits on
-// the tab's page (where a key does nothing); it comes back to the button
-// when the call is done.
+// service is stopped; the whole window lies on the screen it opens on, as
+// small as 640 x 548 (the tabs scroll there, the button row stays in sight). User-interface thread only; its network
+// calls (public IP, dynamic-DNS test, test mail, provider lookup) run on workers within [Escritorio] LimiteRed and
+// answer in the dialog ("…" meanwhile), or not at all once it is gone. Failures read in Spanish, their detail in the
+// log. While a call runs its button is disabled and the keyboard focus waits on the tab's page (where a key does
+// nothing); it comes back to the button when the call is done.
 #include <functional>
 #include <string>
 
@@ -119,6 +119,11 @@ class TFConfiguracion : public TFBaseForm {
   void CargarIni();
   // "&Recargar": asks first when there are unsaved changes (No by default).
   void acRefreshExecute();
+  // Whether unsaved changes may be given up: true when there are none or
+  // the administrator says so to "¿Descartar los cambios sin guardar?" (No
+  // by default). Asked by "Recargar" and by every way of leaving without
+  // saving (Escape, "Cerrar", the close box, Alt+F4).
+  bool DescartarCambios();
   // Checks every control, then writes them all and closes; false (nothing
   // written, the dialog stays) when a value is not acceptable.
   bool GuardarIni();
@@ -136,6 +141,11 @@ class TFConfiguracion : public TFBaseForm {
   void bbBuscarClienteClick();
   void bbCrearClienteClick();
   void MarcarHabitaciones(bool marcar);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
 
  private:
   void CrearConexion(QWidget* padre);
@@ -155,6 +165,8 @@ class TFConfiguracion : public TFBaseForm {
   void ConectarCambios();
   void MarcarCambiado();
   void CambioEsquema();
+  // Whether the older schema's "Reservas" tab is in use (a database of that schema open).
+  bool ReservasAntiguas() const;
   void CargarHabitacionesIni();
   void CargarLista(QListWidget& lista, const char* seccion, std::initializer_list<const char*> sql, bool tipos);
   void CargarNoIp();
@@ -165,6 +177,9 @@ class TFConfiguracion : public TFBaseForm {
   void CargarEmail();
   void CargarAcceso();
   std::string ErroresAcceso() const;
+  // Asks before saving an address list that admits this machine without a
+  // user (No by default); true when there is none or the administrator says so.
+  bool ConfirmarAccesoSinUsuario();
   void GuardarAcceso();
   void GuardarNoIp();
   void GuardarPasarela();

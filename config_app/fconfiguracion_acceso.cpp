@@ -12,6 +12,7 @@
 #include "foundation/ajustesservicio.h"
 #include "platform/addresslist.h"
 #include "platform/inifile.h"
+#include "platform/notifier.h"
 
 namespace {
 
@@ -92,6 +93,23 @@ void TFConfiguracion::CargarAcceso() {
     }
   }
   edProxies->setText(Q(LeerAjusteTexto(ini, "Server", "ProxiesDeConfianza", kDlg)));
+}
+
+bool TFConfiguracion::ConfirmarAccesoSinUsuario() {
+  // The service warns at every start of a list that admits this machine
+  // without a user: behind a proxy every caller comes from it.
+  std::string avisos;
+  for (const TSeccionAcceso& s : kSecciones) {
+    const AddressList ips(S((this->*s.ips)->text().trimmed()));
+    if ((this->*s.usuario)->text().isEmpty() && (ips.Contains("127.0.0.1") || ips.Contains("::1")))
+      avisos += std::string(s.nombreIps) + " admite esta m\xC3\xA1quina sin Usuario.\n";
+  }
+  if (avisos.empty()) return true;
+  return MessageBox(avisos + "\nDetr\xC3\xA1s de un proxy todos los clientes llegan desde esta m\xC3\xA1quina: indique "
+                             "Usuario y Password en la pesta\xC3\xB1"
+                             "a \"Acceso\". \xC2\xBF"
+                             "Desea guardar la configuraci\xC3\xB3n de todos modos?",
+                    FDatosEscritorio->ProductTitle, MsgKind::Warning, mbYesNo) == mrYes;
 }
 
 std::string TFConfiguracion::ErroresAcceso() const {

@@ -45,11 +45,12 @@ void TFConfiguracion::edBDEditingFinished() {
   if (abriendoBD_) return;
   const std::string ruta = StringReplace(S(edBD->text()), "\"", "", true);
   if (S(edBD->text()) != ruta) edBD->setText(Q(ruta));
-  if (!ruta.empty() && ruta != rutaIntentada_) {
+  if (ruta != rutaIntentada_) {
+    // An emptied path leaves no database open either.
     abriendoBD_ = true;
     rutaIntentada_ = ruta;
     FDatosEscritorio->CerrarBDHotel();
-    FDatosEscritorio->AbrirBDHotel(ruta);
+    if (!ruta.empty()) FDatosEscritorio->AbrirBDHotel(ruta);
     CambioEsquema();
     abriendoBD_ = false;
   }

@@ -258,6 +258,7 @@ bool TFDatosEscritorio::AbrirBDHotelLocal(int puerto, const std::string& ruta, b
 }
 
 void TFDatosEscritorio::CerrarBDHotel() {
+  VersionBD = 0;
   if (ConfigAlmacen) {
     ConfigAlmacen->SetStorageHotel(nullptr);
     ConfigAlmacen->SetStorageSistema(nullptr);

@@ -303,6 +303,12 @@ bool TFMain::MostrarTiempo(TDateTime inicio) {
                            .arg((s / 3600) % 24)
                            .arg((s / 60) % 60)
                            .arg(s % 60));
+  // It answers, but every call that needs the hotel's database fails.
+  if (LeerAjusteTexto(*FDatosEscritorio->IniFile, "DB Access", "BD", LectorAjuste::Dialogo).empty()) {
+    panelTiempo->setText(QStringLiteral(
+        "Servidor activo sin base de datos del hotel: indíquela en Configuración, pestaña \"Conexión\"."));
+    return false;
+  }
   return true;
 }
 

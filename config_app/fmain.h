@@ -11,8 +11,9 @@
 // shown the log list takes new records as they are written, following them
 // only while it is at its end: a place scrolled to or a selected row stays. The status
 // bar shows what the service publishes: an address and a start time only
-// while its REST server answers, else why it does not (read from the log)
-// beside a warning icon instead of the running one;
+// while its REST server answers (in place of the time, that it runs without
+// a hotel database when none is named), else why it does not (read from the log);
+// the last two beside a warning icon instead of the running one;
 // why a start from here failed; and that the service ended unexpectedly
 // (killed, crashed), which is logged once and its published state corrected.
 //

@@ -1,5 +1,6 @@
 #include "config_app/notificadorqt.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 
@@ -28,6 +29,9 @@ int TNotificadorQt::ShowDetalle(const std::string& caption, const std::string& t
     case mbYesNoCancel: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
   }
+  // A letter typed without Alt would press the button it underlines: only
+  // Enter, Space (on the default, No for a question), Escape or a click answer.
+  for (QAbstractButton* boton : box.buttons()) boton->setText(boton->text().remove(QLatin1Char('&')));
   switch (box.exec()) {
     case QMessageBox::Yes: return mrYes;
     case QMessageBox::No: return mrNo;

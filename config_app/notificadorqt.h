@@ -2,7 +2,7 @@
 // The desktop program's notifier (platform/notifier.h): every notice and
 // question becomes a modal QMessageBox with the matching icon and buttons;
 // a yes/no question has No as its default button, so Enter never says yes
-// by itself. A notice may carry a detail (the library's or the engine's own
+// by itself, and no button answers a typed letter. A notice may carry a detail (the library's or the engine's own
 // text) folded under "Detalles" (MessageBoxDetalle).
 // Installed by the program's entry for its whole run; tests install their
 // own capturing notifier instead. User-interface thread only.

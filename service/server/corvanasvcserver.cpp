@@ -135,6 +135,11 @@ void TCorvanaSvcServer::ServiceStart(bool& started) {
     datos_.IniFile->WriteDateTime("Server", "StartTime", inicio_);
     datos_.EscribirLog(kLogInfo, "Servicio iniciado correctamente");
     api::AvisarSiAccesoAbierto(datos_);
+    if (LeerAjusteTexto(*datos_.IniFile, "DB Access", "BD").empty())
+      datos_.EscribirLog(kLogWarning,
+                         "No se ha indicado la base de datos del hotel ([DB Access] BD): fallar\xC3\xA1n las llamadas "
+                         "que la necesitan; ind\xC3\xADquela en CorvanaSvcConfig, Configuraci\xC3\xB3n, pesta\xC3\xB1"
+                         "a \"Conexi\xC3\xB3n\"");
     const AddressList proxies(proxiesDeConfianza_);
     for (const std::string& entrada : proxies.Unread())
       datos_.EscribirLog(kLogWarning, "[Server] ProxiesDeConfianza: \"" + entrada +

@@ -404,22 +404,29 @@ TEST(AccessFamilies, TheStartSaysThatBehindAProxyASectionNeedsAUser) {
 
 // The start's warnings say where the administrator sets the keys (the
 // configuration program's "Acceso" tab), and fit whole in one record of the
-// log, which cuts a longer text.
+// log, which cuts a longer text: the warning of a section that sets nothing,
+// and that of a list admitting this machine without a user.
 TEST(AccessFamilies, TheStartWarningsNameTheSettingsTabAndFitOneLogRecord) {
   TempDir dir;
-  FakeSvcContext ctx;
-  ctx.AbrirIni(dir.File("CorvanaSvc.ini"));
-  api::AvisarSiAccesoAbierto(ctx);
-  int avisos = 0;
-  for (const auto& [level, text] : ctx.log.Lineas()) {
-    SCOPED_TRACE(text);
-    ++avisos;
-    EXPECT_NE(text.find("CorvanaSvcConfig, Configuraci\xC3\xB3n, pesta\xC3\xB1"
-                        "a \"Acceso\""),
-              std::string::npos);
-    EXPECT_EQ(ParseLogRecord(BuildLogRecord(Now(), uint8_t(level), text)).text, text) << "cut in the log";
+  const char* const listas[] = {"", "127.0.0.1", "::1, 198.51.100.20"};
+  int n = 0;
+  for (const char* ips : listas) {
+    SCOPED_TRACE(std::string("IPsPermitidas=") + ips);
+    FakeSvcContext ctx;
+    ctx.AbrirIni(dir.File("t" + std::to_string(n++) + ".ini"));
+    for (const char* seccion : {"Web", "Pasarela"}) ctx.ini->WriteString(seccion, "IPsPermitidas", ips);
+    api::AvisarSiAccesoAbierto(ctx);
+    int avisos = 0;
+    for (const auto& [level, text] : ctx.log.Lineas()) {
+      SCOPED_TRACE(text);
+      ++avisos;
+      EXPECT_NE(text.find("CorvanaSvcConfig, Configuraci\xC3\xB3n, pesta\xC3\xB1"
+                          "a \"Acceso\""),
+                std::string::npos);
+      EXPECT_EQ(ParseLogRecord(BuildLogRecord(Now(), uint8_t(level), text)).text, text) << "cut in the log";
+    }
+    EXPECT_EQ(avisos, 2) << "[Web] and [Pasarela]";
   }
-  EXPECT_EQ(avisos, 2) << "[Web] and [Pasarela]";
 }
 
 }  // namespace

@@ -111,7 +111,21 @@ TEST(BaseForm, KeyRules) {
          EXPECT_FALSE(f.form.isVisible());
          EXPECT_EQ(f.form.result(), 2);
        }},
-      {"End goes to OK", [](auto& f) { return f.segundo; }, Qt::Key_End, Qt::NoModifier,
+      {"End in an edit goes to the end of its text",
+       [](auto& f) {
+         f.segundo->setCursorPosition(0);
+         return f.segundo;
+       },
+       Qt::Key_End, Qt::NoModifier,
+       [](auto& f) {
+         EXPECT_EQ(f.Foco(), f.segundo);
+         EXPECT_EQ(f.segundo->cursorPosition(), 3);
+       }},
+      {"End in an amount stays in it", [](auto& f) { return f.importe; }, Qt::Key_End, Qt::NoModifier,
+       [](auto& f) { EXPECT_EQ(f.Foco(), f.importe); }},
+      {"End in a memo stays in it", [](auto& f) { return f.memo; }, Qt::Key_End, Qt::NoModifier,
+       [](auto& f) { EXPECT_EQ(f.Foco(), f.memo); }},
+      {"End on a check box goes to OK", [](auto& f) { return f.casilla; }, Qt::Key_End, Qt::NoModifier,
        [](auto& f) { EXPECT_EQ(f.Foco(), f.form.btnOk); }},
       {"F3 runs the search button after the edit", [](auto& f) { return f.criterio; }, Qt::Key_F3, Qt::NoModifier,
        [](auto& f) { EXPECT_EQ(f.busquedas, 1); }},

@@ -56,7 +56,10 @@ Escritorio::Escritorio(bool conSistema) {
   qewa.WriteString("Sistema", "IPServidor", "0.0.0.0");
   qewa.WriteString("Sistema", "RutaBD", datos);
   if (conSistema) schema::BuildDatabase(schema::Kind::Sistema, datos + "/CORVANA.SISTEMA.FDB", false);
-  SetAbridor([this](const std::string& d) { abiertas.push_back(d); });
+  SetAbridor([this](const std::string& d) {
+    abiertas.push_back(d);
+    return abridorResponde;
+  });
 }
 
 Escritorio::~Escritorio() { SetAbridor({}); }
@@ -109,11 +112,14 @@ void CajasQt::Responder() {
   auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
   if (!caja || caja == respondida_ || !caja->isVisible()) return;
   respondida_ = caja;
-  Vista v{caja->windowTitle(), caja->text(), caja->detailedText(), {}, {}};
-  for (QAbstractButton* b : caja->buttons())
+  Vista v{caja->windowTitle(), caja->text(), caja->detailedText(), {}, {}, false, false};
+  for (QAbstractButton* b : caja->buttons()) {
     if (caja->standardButton(b) != QMessageBox::NoButton) v.botones << b->text().remove('&');
+    v.conAtajos = v.conAtajos || !b->shortcut().isEmpty();
+  }
   if (caja->defaultButton()) v.porDefecto = caja->defaultButton()->text().remove('&');
   vistas.push_back(v);
+  if (!tecleo.isEmpty()) return Teclear(caja);
   if (respuestas.empty()) {
     QTest::keyClick(caja, Qt::Key_Return);
     return;
@@ -121,6 +127,25 @@ void CajasQt::Responder() {
   const QMessageBox::StandardButton r = respuestas.front();
   respuestas.pop_front();
   if (QAbstractButton* b = caja->button(r)) b->click();
+}
+
+void CajasQt::Teclear(QMessageBox* caja) {
+  // Typed once the box has the keyboard, as a person sees it first, on the
+  // box's own focused control (the offscreen platform activates it late).
+  caja->activateWindow();
+  const bool activa = ProcesarHasta([&] { return QApplication::activeWindow() == caja; }, 5000);
+  for (int i = 0; activa && i < tecleo.size() && caja->isVisible(); ++i) {
+    QWidget* foco = caja->focusWidget() ? caja->focusWidget() : caja;
+    if (tecleo[i] == '\n') QTest::keyClick(foco, Qt::Key_Return);
+    else QTest::keyClicks(foco, QString(tecleo[i]));
+    // A key that pressed a button answers once the press has shown.
+    for (QAbstractButton* b : caja->buttons())
+      if (b->isDown()) ProcesarHasta([&] { return !caja->isVisible(); }, 2000);
+  }
+  if (!caja->isVisible()) return;
+  // Typing left it open: told, and closed by Escape so that the test goes on.
+  vistas.back().abierta = true;
+  QTest::keyClick(caja, Qt::Key_Escape);
 }
 
 std::vector<std::string> TextosLog(const std::string& ruta) {

@@ -50,6 +50,7 @@ struct Escritorio {
   NotificadorGuion notificador;
   ScopedNotifier instalado{notificador};
   std::vector<std::string> abiertas;  // what the fake opener was given
+  bool abridorResponde = true;        // false: the desktop has no program to open them with
 
   std::string IniServicio() const { return producto + "/CorvanaSvc.ini"; }
   void Ajuste(const std::string& seccion, const std::string& clave, const std::string& valor) const;
@@ -65,19 +66,25 @@ struct Escritorio {
 // The program's own notifier for the life of the object: real message
 // boxes, each answered as it shows by the next scripted button (none left:
 // Enter, which presses the box's default button); what each showed is kept.
+// With `tecleo` set, each box is answered by typing it instead, key after key
+// on whatever has the focus ("\n" is Enter), as a person would.
 class CajasQt {
  public:
   struct Vista {
     QString titulo, texto, detalle;
     QStringList botones;  // the standard buttons' texts without the "&"
     QString porDefecto;   // the default button's text, empty when none
+    bool conAtajos;       // some button answers a letter (its text underlines one)
+    bool abierta;         // what `tecleo` typed left it unanswered
   };
   CajasQt();
   std::deque<QMessageBox::StandardButton> respuestas;
+  QString tecleo;
   std::vector<Vista> vistas;
 
  private:
   void Responder();
+  void Teclear(QMessageBox* caja);
   TNotificadorQt notificador_;
   ScopedNotifier instalado_{notificador_};
   QTimer reloj_;

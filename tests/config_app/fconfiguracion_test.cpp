@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -147,6 +148,7 @@ TEST_F(Dialogo, KeysRoundTripAndOthersStay) {
   e.Ajuste("Server", "URL DS", "https://10.0.0.5:8443/cloud/service/TCorvanaSvc/");
   e.Ajuste("Otra", "Clave", "valor");
   Abrir();
+  e.notificador.resto = mrYes;  // saved without a hotel database: the administrator confirms it
   EXPECT_EQ(dlg->edHttpPort->text(), "8443");
   EXPECT_EQ(dlg->cbIntervaloTiempoV4->currentText(), "35");
   EXPECT_EQ(dlg->dpFechaMinimaV4->date(), QDate(2024, 3, 15));
@@ -207,7 +209,7 @@ TEST_F(Dialogo, TabsPerSchemaGeneration) {
     int mayor;  // -1: no database named
     bool reservas, email;
   };
-  const Caso casos[] = {{-1, true, true}, {0, true, false}, {4, true, false}, {5, false, true}};
+  const Caso casos[] = {{-1, false, true}, {0, true, false}, {4, true, false}, {5, false, true}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.mayor);
     Escritorio local;
@@ -543,6 +545,135 @@ TEST_F(Dialogo, ReloadAsksBeforeDiscardingChanges) {
   EXPECT_TRUE(e.notificador.vistos.empty()) << "nothing to lose, nothing asked";
 }
 
+// Every way of leaving without saving: with unsaved changes each asks the
+// one question, whose buttons take no letter and whose default is No (Enter
+// keeps the dialog and what was typed) and only Yes leaves; without changes
+// each leaves at once. "Recargar" asks the same and reads the file again.
+TEST_F(Dialogo, EveryWayOfLeavingAsksBeforeLosingChanges) {
+  e.Ajuste("Server", "HttpPort", "8790");
+  struct Salida {
+    const char* nombre;
+    std::function<void(TFConfiguracion&, const CajasQt&)> salir;
+    bool cierra;  // false: the dialog stays, read again
+  };
+  const Salida salidas[] = {
+      {"Escape in the first field",
+       [](TFConfiguracion& d, const CajasQt&) {
+         d.edHttpPort->setFocus();
+         QTest::keyClick(d.edHttpPort, Qt::Key_Escape);
+       },
+       true},
+      {"Escapes walking back from Actualizar ahora",
+       [](TFConfiguracion& d, const CajasQt& cajas) {
+         d.btnoip->setFocus();
+         for (int i = 0; i < 10 && d.isVisible() && cajas.vistas.empty() && QApplication::focusWidget(); ++i)
+           QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+       },
+       true},
+      {"Cerrar", [](TFConfiguracion& d, const CajasQt&) { QTest::mouseClick(d.btnClose, Qt::LeftButton); }, true},
+      // Alt+F4 is the window manager's close, as the close box is.
+      {"close box or Alt+F4", [](TFConfiguracion& d, const CajasQt&) { d.windowHandle()->close(); }, true},
+      {"Recargar", [](TFConfiguracion& d, const CajasQt&) { QTest::mouseClick(d.btnRefresh, Qt::LeftButton); }, false},
+  };
+  enum Estado { SinCambios, CambiosYEnter, CambiosYSi };
+  for (const Salida& s : salidas) {
+    for (const Estado estado : {SinCambios, CambiosYEnter, CambiosYSi}) {
+      SCOPED_TRACE(std::string(s.nombre) + " / " +
+                   (estado == SinCambios      ? "no changes"
+                    : estado == CambiosYEnter ? "changes, Enter"
+                                              : "changes, Yes"));
+      Abrir();
+      Mostrar();
+      dlg->pcOtras->setCurrentWidget(dlg->tsConexion);
+      if (estado != SinCambios) dlg->edHttpPort->setText("8791");
+      CajasQt cajas;
+      if (estado == CambiosYSi) cajas.respuestas = {QMessageBox::Yes};
+      s.salir(*dlg, cajas);
+      QCoreApplication::processEvents();
+      if (estado == SinCambios) {
+        EXPECT_TRUE(cajas.vistas.empty());
+        EXPECT_EQ(dlg->isVisible(), !s.cierra);
+        continue;
+      }
+      ASSERT_EQ(cajas.vistas.size(), 1u);
+      EXPECT_EQ(cajas.vistas[0].texto, "¿Descartar los cambios sin guardar?");
+      EXPECT_EQ(cajas.vistas[0].botones.size(), 2);
+      EXPECT_EQ(cajas.vistas[0].porDefecto, "No");
+      EXPECT_FALSE(cajas.vistas[0].conAtajos) << "a letter would answer it";
+      const bool kept = estado == CambiosYEnter;
+      EXPECT_EQ(dlg->isVisible(), kept || !s.cierra);
+      if (dlg->isVisible()) {
+        EXPECT_EQ(dlg->edHttpPort->text(), kept ? "8791" : "8790");
+      }
+      EXPECT_EQ(Leer("Server", "HttpPort"), "8790") << "nothing written";
+    }
+  }
+}
+
+// What a person types after Tab from a page's last field never discards
+// what was typed: Tab reaches "Aceptar" (saving), never "Recargar"; End in a
+// field goes to the end of its text; and on the question a letter answers
+// nothing, Enter and Space answer its default, No.
+TEST_F(Dialogo, TypingOnNeverDiscardsChanges) {
+  Abrir();
+  Mostrar();
+  dlg->edHttpPort->setText("8791");
+  for (int i = 0; i < dlg->pcOtras->count(); ++i) {
+    if (!dlg->pcOtras->isTabVisible(i)) continue;
+    SCOPED_TRACE(dlg->pcOtras->tabText(i).toStdString());
+    QWidget* pagina = dlg->pcOtras->widget(i);
+    dlg->pcOtras->setCurrentIndex(i);
+    QWidget* ultimo = nullptr;
+    for (QWidget* w = dlg->nextInFocusChain(); w != dlg.get(); w = w->nextInFocusChain())
+      if (pagina->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) ultimo = w;
+    ASSERT_NE(ultimo, nullptr);
+    ultimo->setFocus();
+    QTest::keyClick(ultimo, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dlg->btnOk) << "from " << ultimo->metaObject()->className();
+  }
+
+  dlg->pcOtras->setCurrentWidget(dlg->tsConexion);
+  for (QLineEdit* campo : {dlg->edHttpPort, dlg->edBD}) {
+    SCOPED_TRACE(campo->objectName().toStdString());
+    const QString texto = campo->text();
+    campo->setFocus();
+    campo->setCursorPosition(0);
+    QTest::keyClick(campo, Qt::Key_End);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(campo->text(), texto + " ");
+    ASSERT_TRUE(dlg->isVisible());
+    campo->setText(texto);
+  }
+
+  struct Caso {
+    const char* nombre;
+    std::function<void()> preguntar;
+    const char* tecleo;
+  };
+  const Caso casos[] = {
+      {"Recargar, letters then Enter", [&] { QTest::mouseClick(dlg->btnRefresh, Qt::LeftButton); }, "sy\n"},
+      {"Recargar, letters then Space", [&] { QTest::mouseClick(dlg->btnRefresh, Qt::LeftButton); }, "sy "},
+      {"Escape in the first field, letters then Space",
+       [&] {
+         dlg->edHttpPort->setFocus();
+         QTest::keyClick(dlg->edHttpPort, Qt::Key_Escape);
+       },
+       "SY "},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    CajasQt cajas;
+    cajas.tecleo = c.tecleo;  // "s" of "Sí" in Spanish, "y" of "Yes" in English
+    c.preguntar();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(cajas.vistas.size(), 1u);
+    EXPECT_FALSE(cajas.vistas[0].abierta) << "Enter or Space answers";
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->edHttpPort->text(), "8791");
+    EXPECT_TRUE(dlg->Cambiado());
+  }
+}
+
 // A path that cannot be opened: one question, its engine text under
 // "Detalles"; saving it asks first (No by default); the dialog opened again
 // asks nothing and says so beside the path.
@@ -583,6 +714,101 @@ TEST_F(Dialogo, UnreachableDatabasePath) {
   ASSERT_NE(estado, nullptr);
   EXPECT_FALSE(estado->isHidden());
   EXPECT_TRUE(estado->text().startsWith("No se puede abrir la base de datos")) << estado->text().toStdString();
+}
+
+// No database path is a path that cannot be opened: told beside it, and
+// saved only when the administrator confirms it (No by default). Emptying
+// the path of an older-schema database closes it: the "Reservas" tab, which
+// reads the database, hides, and its keys stay as they were, save after save.
+TEST_F(Dialogo, AnEmptyDatabasePathIsAPathThatCannotBeOpened) {
+  e.CrearHotel(4, true);
+  e.Ajuste("Reservas", "ClienteGenerico", "15");
+  e.Ajuste("Reservas", "EstadoReserva", "Posible");
+  e.Ajuste("Reservas", "AsignarHabitacion", "0");
+  e.Ajuste("TiposHabitaciones", "DOB", "");
+  Abrir();
+  auto visible = [&](QWidget* tab) { return dlg->pcOtras->isTabVisible(dlg->pcOtras->indexOf(tab)); };
+  EXPECT_TRUE(visible(dlg->tsHabitaciones));
+  dlg->edBD->clear();
+  emit dlg->edBD->editingFinished();
+  EXPECT_FALSE(datos->BDCorvana.Connected());
+  EXPECT_EQ(datos->VersionBD, 0);
+  EXPECT_FALSE(visible(dlg->tsHabitaciones));
+  EXPECT_TRUE(visible(dlg->tsEmail));
+  EXPECT_FALSE(dlg->lbEstadoBD->isHidden());
+  EXPECT_EQ(dlg->lbEstadoBD->text(), "No se ha indicado la base de datos del hotel.");
+
+  const std::string antes = Contenido(e.IniServicio());
+  e.notificador.vistos.clear();
+  EXPECT_FALSE(dlg->GuardarIni()) << "No by default";
+  ASSERT_EQ(e.notificador.vistos.size(), 1u);
+  EXPECT_EQ(e.notificador.vistos[0].kind, MsgKind::Confirmation);
+  EXPECT_EQ(e.notificador.vistos[0].buttons, mbYesNo);
+  EXPECT_EQ(e.notificador.vistos[0].text.rfind("No se ha indicado la base de datos del hotel.", 0), 0u)
+      << e.notificador.vistos[0].text;
+  EXPECT_EQ(Contenido(e.IniServicio()), antes);
+  e.notificador.respuestas = {mrYes};
+  ASSERT_TRUE(dlg->GuardarIni());
+  EXPECT_EQ(Leer("DB Access", "BD"), "");
+
+  for (int vez = 0; vez < 2; ++vez) {
+    SCOPED_TRACE("opened again, save " + std::to_string(vez + 1));
+    e.notificador.vistos.clear();
+    dlg = std::make_unique<TFConfiguracion>();
+    EXPECT_TRUE(e.notificador.vistos.empty()) << "no question before the dialog shows";
+    EXPECT_FALSE(visible(dlg->tsHabitaciones));
+    EXPECT_FALSE(dlg->lbEstadoBD->isHidden());
+    e.notificador.respuestas = {mrYes};
+    ASSERT_TRUE(dlg->GuardarIni());
+    EXPECT_EQ(e.notificador.vistos.size(), 1u);
+  }
+  EXPECT_EQ(Leer("Reservas", "ClienteGenerico"), "15");
+  EXPECT_EQ(Leer("Reservas", "EstadoReserva"), "Posible");
+  EXPECT_EQ(Leer("TiposHabitaciones", "DOB"), "");
+}
+
+// An address list that admits this machine without a user is what the
+// service warns about at every start: saving it asks first (No by default),
+// naming the list and the tab; with a user, or without this machine, nothing is asked.
+TEST_F(Dialogo, AListAdmittingThisMachineWithoutAUserAsksBeforeSaving) {
+  e.CrearHotel(5);
+  Abrir();
+  struct Caso {
+    bool web;  // else [Pasarela]
+    const char* lista;
+    const char* usuario;
+    const char* nombrada;  // nullptr: nothing asked
+  };
+  const Caso casos[] = {
+      {true, "127.0.0.1", "", "IPs permitidas (web)"},
+      {true, "203.0.113.10, ::1", "", "IPs permitidas (web)"},
+      {false, "127.0.0.0/8", "", "IPs permitidas (pasarela)"},
+      {true, "127.0.0.1", "reservas-web", nullptr},
+      {true, "203.0.113.10", "", nullptr},
+      {true, "", "", nullptr},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.web ? "[Web] " : "[Pasarela] ") + c.lista + " / " + c.usuario);
+    for (const char* seccion : {"Web", "Pasarela"}) e.Ajuste(seccion, "IPsPermitidas", "");
+    dlg->CargarIni();
+    (c.web ? dlg->edWebIPs : dlg->edPasarelaIPs)->setText(c.lista);
+    (c.web ? dlg->edWebUsuario : dlg->edPasarelaUsuario)->setText(c.usuario);
+    e.notificador.vistos.clear();
+    if (c.nombrada) {
+      const std::string antes = Contenido(e.IniServicio());
+      EXPECT_FALSE(dlg->GuardarIni());
+      ASSERT_EQ(e.notificador.vistos.size(), 1u);
+      const std::string& texto = e.notificador.vistos[0].text;
+      EXPECT_NE(texto.find(std::string(c.nombrada) + " admite esta máquina sin Usuario"), std::string::npos) << texto;
+      EXPECT_NE(texto.find("pestaña \"Acceso\""), std::string::npos) << texto;
+      EXPECT_EQ(e.notificador.vistos[0].buttons, mbYesNo);
+      EXPECT_EQ(Contenido(e.IniServicio()), antes);
+      e.notificador.respuestas = {mrYes};
+    }
+    ASSERT_TRUE(dlg->GuardarIni());
+    EXPECT_EQ(e.notificador.vistos.size(), c.nombrada ? 2u : 0u);
+    EXPECT_EQ(Leer(c.web ? "Web" : "Pasarela", "IPsPermitidas"), c.lista);
+  }
 }
 
 // A hidden tab is never reached: Ctrl+Tab and Ctrl+Shift+Tab go round the shown ones.
@@ -672,6 +898,7 @@ TEST_F(Dialogo, MailSecurityFollowsThePort) {
     EXPECT_EQ(dialogo.edPuerto->text().toStdString(), c.puerto ? c.puerto : "465");
   }
   Abrir();
+  e.notificador.resto = mrYes;  // saved without a hotel database: the administrator confirms it
   dlg->cbVersionSSL->setCurrentText("STARTTLS (587)");
   EXPECT_EQ(dlg->edPuerto->text(), "587");
   dlg->edPuerto->setText("465");
@@ -718,6 +945,7 @@ TEST_F(Dialogo, AccessSettingsOfTheirOwnTab) {
   e.Ajuste("Server", "ProxiesDeConfianza", "10.0.0.1");
   e.Ajuste("Escritorio", "LimiteRed", "12");
   Abrir();
+  e.notificador.resto = mrYes;  // saved without a hotel database: the administrator confirms it
   auto* acceso = dlg->findChild<QWidget*>("tsAcceso");
   ASSERT_NE(acceso, nullptr);
   EXPECT_TRUE(dlg->pcOtras->isTabVisible(dlg->pcOtras->indexOf(acceso)));

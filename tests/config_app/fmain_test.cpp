@@ -135,6 +135,7 @@ TEST_F(VentanaPrincipal, StatesGiveTheirTextAndActions) {
 // close panel 3; the address is in panel 2.
 TEST_F(VentanaPrincipal, UptimeInDaysHoursMinutesSeconds) {
   e.Ajuste("Server", "URL DS", "https://10.0.0.5:8090/cloud/service/TCorvanaSvc/");
+  e.Ajuste("DB Access", "BD", "/srv/corvana/HOTEL.FDB");
   Abrir();
   ServiceStatePublisher publicador(ServiceRunFolder(e.producto));
   // At the start of a second, so that the whole seconds stored are the ones meant.
@@ -276,17 +277,21 @@ TEST_F(VentanaPrincipal, StatusBarShowsWhatTheServicePublishes) {
   struct Caso {
     const char* nombre;
     bool enMarcha, arrancoREST;
-    const char* url;     // panel 2
-    const char* tiempo;  // start of panel 3
+    const char* url;                            // panel 2
+    const char* tiempo;                         // start of panel 3
+    const char* bd = "/srv/corvana/HOTEL.FDB";  // [DB Access] BD
   };
   const Caso casos[] = {
       {"running, REST server answering", true, true, kUrl.c_str(), "Servidor activo desde    "},
+      {"running, no hotel database named", true, true, kUrl.c_str(),
+       "Servidor activo sin base de datos del hotel: indíquela en Configuración, pestaña \"Conexión\".", ""},
       {"running, REST server not started (port taken)", true, false, "", "Servidor REST no iniciado: vea el registro"},
       {"stopped", false, false, "", ""},
   };
   Abrir();
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
+    e.Ajuste("DB Access", "BD", c.bd);
     e.Ajuste("Server", "URL DS", c.arrancoREST ? kUrl : "https://10.0.0.9:8090/de/la/vez/anterior/");
     TIniFile(e.IniServicio()).WriteDateTime("Server", "StartTime", Now() - 3);
     std::unique_ptr<ServiceStatePublisher> publicador;
@@ -303,6 +308,34 @@ TEST_F(VentanaPrincipal, StatusBarShowsWhatTheServicePublishes) {
     e.abiertas.clear();
     ventana->acComprobarURLExecute();
     EXPECT_EQ(e.abiertas, c.arrancoREST ? std::vector<std::string>{kUrl + "Conectado"} : std::vector<std::string>{});
+  }
+}
+
+// "Comprobar URL" on a desktop with no browser to open the address says so,
+// naming the address to open by hand.
+TEST_F(VentanaPrincipal, CheckingTheAddressWithoutABrowserSaysSo) {
+  const std::string kUrl = "https://10.0.0.5:8090/cloud/service/TCorvanaSvc/";
+  e.Ajuste("Server", "URL DS", kUrl);
+  Abrir();
+  ServiceStatePublisher publicador(ServiceRunFolder(e.producto));
+  publicador.SetStartTime(Now() - 1);
+  publicador.Publish(ServiceState::Running);
+  ventana->timLogTimer();
+  for (const bool responde : {true, false}) {
+    SCOPED_TRACE(responde ? "a browser" : "no browser");
+    e.abridorResponde = responde;
+    e.abiertas.clear();
+    e.notificador.vistos.clear();
+    ventana->acComprobarURLExecute();
+    EXPECT_EQ(e.abiertas, std::vector<std::string>{kUrl + "Conectado"});
+    if (responde) {
+      EXPECT_TRUE(e.notificador.vistos.empty());
+      continue;
+    }
+    ASSERT_EQ(e.notificador.vistos.size(), 1u);
+    EXPECT_EQ(e.notificador.vistos[0].kind, MsgKind::Warning);
+    EXPECT_NE(e.notificador.vistos[0].text.find(kUrl + "Conectado"), std::string::npos);
+    EXPECT_NE(e.notificador.vistos[0].text.find("navegador"), std::string::npos);
   }
 }
 

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 
 #include "config_app/fconfiguracion.h"
@@ -95,5 +97,41 @@ TEST(Geometria, EverySettingsTabAtItsDefaultSizeAndAt800x600) {
       }
     }
     dialogo.hide();
+  }
+}
+
+// The settings dialog on the screen it opens on, as small as 640x548 (a
+// second run of this test gives the offscreen screen that size): the whole
+// window, frame included, lies on the screen, and the button row shows whole
+// at the bottom of the window, whatever the tab; what a tab holds beyond the
+// window scrolls.
+TEST(Geometria, SettingsDialogFitsTheScreenWithItsButtonRow) {
+  Escritorio e;
+  e.CrearHotel(4, true);  // the tallest tabs
+  e.Ajuste("No-Ip", "URLIPPublica", "http://127.0.0.1:1/");
+  auto datos = e.Abrir();
+  TFConfiguracion dialogo;
+  Mostrar(dialogo);
+  const QRect pantalla = dialogo.screen()->availableGeometry();
+  SCOPED_TRACE("screen " + std::to_string(pantalla.width()) + "x" + std::to_string(pantalla.height()));
+  EXPECT_TRUE(pantalla.contains(dialogo.frameGeometry()))
+      << dialogo.frameGeometry().width() << "x" << dialogo.frameGeometry().height();
+  for (int i = 0; i < dialogo.pcOtras->count(); ++i) {
+    if (!dialogo.pcOtras->isTabVisible(i)) continue;
+    SCOPED_TRACE(dialogo.pcOtras->tabText(i).toStdString());
+    dialogo.pcOtras->setCurrentIndex(i);
+    Mostrar(dialogo);
+    Capturar(dialogo, QString("configuracion-pantalla-%1x%2-%3")
+                          .arg(pantalla.width())
+                          .arg(pantalla.height())
+                          .arg(dialogo.pcOtras->tabText(i)));
+    for (QPushButton* boton : {dialogo.btnRefresh, dialogo.btnOk, dialogo.btnClose}) {
+      SCOPED_TRACE(boton->text().toStdString());
+      EXPECT_TRUE(boton->isVisible());
+      const QRect r(boton->mapTo(&dialogo, QPoint(0, 0)), boton->size());
+      EXPECT_TRUE(dialogo.rect().contains(r))
+          << r.x() << "," << r.y() << " in " << dialogo.width() << "x" << dialogo.height();
+      EXPECT_GE(boton->width(), boton->sizeHint().width());
+    }
   }
 }

@@ -177,6 +177,28 @@ TEST(ServiceContainer, StartWritesUrlAndStartTimeAndPauseStopsAnswering) {
   for (const auto& rec : log) EXPECT_EQ(rec.text.find("frase de prueba"), std::string::npos) << rec.text;
 }
 
+// A service started with no hotel database named says so at its start, and
+// where to name one; started with its database it says nothing of it.
+TEST(ServiceContainer, AStartWithoutAHotelDatabaseSaysWhereToNameOne) {
+  for (const bool conHotel : {true, false}) {
+    SCOPED_TRACE(conHotel ? "hotel named" : "no hotel named");
+    Instalacion inst;
+    HotelEnPuertoLibre(inst);
+    if (!conHotel) inst.Ajuste("DB Access", "BD", "");
+    auto datos = inst.Arrancar();
+    TCorvanaSvcServer servidor(*datos);
+    bool iniciado = false;
+    servidor.ServiceStart(iniciado);
+    ASSERT_TRUE(iniciado);
+    servidor.DoStop();
+    const auto log = LeerLog(datos->ServiceLogPath());
+    EXPECT_EQ(Contar(log, kLogWarning,
+                     "No se ha indicado la base de datos del hotel ([DB Access] BD): fallarán las llamadas que la "
+                     "necesitan; indíquela en CorvanaSvcConfig, Configuración, pestaña \"Conexión\""),
+              conHotel ? 0 : 1);
+  }
+}
+
 // Behind a reverse proxy named in [Server] ProxiesDeConfianza, the log names
 // each client by the address the proxy gives, not the proxy's; a header from
 // any other peer, or without the setting, names nobody.
