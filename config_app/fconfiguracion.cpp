@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -101,11 +103,20 @@ class TAreaAjustada : public QScrollArea {
   }
   QSize limite{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
   QSize minimumSizeHint() const override {
-    return widget() ? widget()->minimumSizeHint().boundedTo(limite) : QScrollArea::minimumSizeHint();
+    return widget() ? Dentro(widget()->minimumSizeHint()) : QScrollArea::minimumSizeHint();
   }
   QSize sizeHint() const override {
-    return widget() ? widget()->sizeHint().expandedTo(widget()->minimumSizeHint()).boundedTo(limite)
-                    : QScrollArea::sizeHint();
+    return widget() ? Dentro(widget()->sizeHint().expandedTo(widget()->minimumSizeHint())) : QScrollArea::sizeHint();
+  }
+
+ private:
+  // `s` within the limit; cut in height, it scrolls, and its scroll bar
+  // takes room of its own beside what it holds.
+  QSize Dentro(QSize s) const {
+    QSize r = s.boundedTo(limite);
+    if (s.height() > limite.height())
+      r.setWidth(std::min(limite.width(), s.width() + verticalScrollBar()->sizeHint().width()));
+    return r;
   }
 
  protected:
@@ -187,6 +198,8 @@ void TFConfiguracion::showEvent(QShowEvent* event) {
   auto* area = static_cast<TAreaAjustada*>(pcOtras->parentWidget()->parentWidget());
   area->limite = cabe - (size() - area->size());
   area->updateGeometry();
+  // The window's least size follows the new limit now, not at the next event.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   layout()->activate();
   if (width() > cabe.width() || height() > cabe.height()) resize(size().boundedTo(cabe));
   QRect f = frameGeometry();
