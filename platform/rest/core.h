@@ -222,6 +222,24 @@ class Core {
   void MarkIdle(SessionRec& rec);
   static void Unidle(SessionRec& rec);
 
+  // What a request's path names: the class and method, or the error that
+  // answers it (status and text), and the method's parameters from the path.
+  struct Route {
+    const ClassDef* cls = nullptr;
+    const MethodFn* fn = nullptr;  // null: the request is answered with `status` and `error`
+    bool short_call = false;       // ServerClass::ShortMethod
+    int status = 404;
+    std::string error;
+    std::vector<std::string> params;
+  };
+  // None when the path is outside the server's contexts (404 "Not found", no session).
+  std::optional<Route> RouteOf(const Request& request) const;
+  // The request's session; null once `replier` has its reply (a route's error,
+  // or a session that could not be made).
+  std::shared_ptr<SessionRec> SessionOf(const Request& request, const Route& route, Replier& replier);
+  // Runs the routed call here (a short one whose session is free) or queues
+  // it on its session's lane; 503 when no waiting place is left.
+  void Dispatch(std::shared_ptr<SessionRec> rec, Route route, Request request, std::shared_ptr<Replier> replier);
   std::shared_ptr<SessionRec> Resolve(const Request& request, bool for_call);
   void Finish(SessionRec& rec);
   // Takes the session out of sessions_, its idle list and its user's list (sessions_mu_ held).
