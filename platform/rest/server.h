@@ -290,16 +290,21 @@ struct ServerConfig {
   size_t MaxSessionsPerUser = 10;
   // Open connections at most, in all and from one peer address (as
   // TestPeerAddress gives it, when set; a trusted proxy's are bounded in all
-  // only). A new connection past either bound takes the place of the one
-  // waiting longest for its client to start (handshake, or the next request
-  // of a kept-alive connection): of its own address when that address holds
-  // its share, else of any; when none waits so, of the one waiting longest
-  // for its client mid-request (the rest of a request, taking its reply). A
-  // connection whose call is with a worker never gives way: when every one's
-  // is, the new one is closed as soon as it is accepted, before TLS. While
-  // more than half of MaxConnections are open, a handshake and the wait for
-  // a kept-alive connection's next request get shorter times. A line says
-  // which happened, at most once a minute per address and bound.
+  // only). A new connection past its address's share takes the place of that
+  // address's newest connection. Past the bound in all it takes the place of
+  // one of the address holding the most connections: its own newest when no
+  // other address holds more (a trusted proxy's oldest), else, of the
+  // addresses holding the most, the connection waiting longest for its client
+  // to start (handshake, or the next request of a kept-alive connection),
+  // else the one waiting longest for its client mid-request (the rest of a
+  // request, taking its reply), and only from an address that holds more than
+  // one and more than the new one's address: a client holding one connection
+  // never gives way to another address. A connection whose call is with a worker never
+  // gives way. When none can, the new one is closed as soon as it is
+  // accepted, before TLS. While more than half of MaxConnections are open, a
+  // handshake and the wait for a kept-alive connection's next request get
+  // shorter times. A line says which happened, at most once a minute per
+  // address and bound.
   size_t MaxConnections = 2000;
   size_t MaxConnectionsPerAddress = 200;
 
