@@ -763,14 +763,18 @@ void Server::Start(int port) {
 
   for (auto& t : m.ios) t->io.restart();
   tcp::acceptor acceptor(m.ios[0]->io);
+  const std::string& address = m.core.Config().ListenAddress;
   try {
-    tcp::endpoint endpoint(net::ip::address_v4::any(), static_cast<unsigned short>(port));
+    const net::ip::address local =
+        address.empty() ? net::ip::address(net::ip::address_v4::any()) : net::ip::make_address(address);
+    tcp::endpoint endpoint(local, static_cast<unsigned short>(port));
     acceptor.open(endpoint.protocol());
     acceptor.set_option(net::socket_base::reuse_address(true));
     acceptor.bind(endpoint);
     acceptor.listen(net::socket_base::max_listen_connections);
   } catch (const boost::system::system_error& e) {
-    throw Exception("Could not listen on port " + std::to_string(port) + ": " + e.code().message());
+    throw Exception("Could not listen on port " + std::to_string(port) + (address.empty() ? "" : " of " + address) +
+                    ": " + e.code().message());
   }
   m.port = acceptor.local_endpoint().port();
   m.tls = std::move(tls);

@@ -269,6 +269,10 @@ struct ServerConfig {
   std::string DataSnapContext = "cloud";
   std::string RestContext = "service";
 
+  // The local address the server listens on (IPv4 or IPv6); empty, every
+  // IPv4 interface (0.0.0.0).
+  std::string ListenAddress;
+
   // PEM files; the pass phrase of the key is asked for whenever the key is loaded (each Start).
   std::string CertFile;
   std::string KeyFile;
@@ -354,9 +358,11 @@ class Server {
     AddClassDef(cls.Def());
   }
 
-  // Loads the certificate and key and listens on 0.0.0.0:port (0: a free port).
-  // Throws Exception; a certificate or key that does not load gives a message
-  // holding "Could not load certificate".
+  // Loads the certificate and key and listens on ServerConfig::ListenAddress
+  // (0.0.0.0 when empty), port `port` (0: a free port). Throws Exception; a
+  // certificate or key that does not load gives a message holding "Could not
+  // load certificate", an address or port it cannot listen on one beginning
+  // "Could not listen on port".
   void Start(int port);
   // Closes the listener and every connection. Sessions stay (a later Start continues them).
   void Stop();

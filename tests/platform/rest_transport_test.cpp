@@ -268,6 +268,50 @@ class RawConnection {
   int fd_;
 };
 
+// Whether a TCP connection to `to`:port is accepted.
+bool Reaches(int port, const std::string& to) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in server{};
+  server.sin_family = AF_INET;
+  server.sin_port = htons(uint16_t(port));
+  ::inet_pton(AF_INET, to.c_str(), &server.sin_addr);
+  const bool reached = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) == 0;
+  if (fd >= 0) ::close(fd);
+  return reached;
+}
+
+// The server listens on the address the configuration names, every IPv4
+// interface when it names none; one it cannot listen on fails the start.
+TEST_F(RestTransportTest, TheServerListensOnTheConfiguredAddressOnly) {
+  struct Case {
+    const char* address;
+    bool at_1, at_2;  // reached at 127.0.0.1, at 127.0.0.2
+  };
+  const Case cases[] = {{"", true, true}, {"127.0.0.1", true, false}, {"127.0.0.2", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    rest::ServerConfig config = Config();
+    config.ListenAddress = c.address;
+    StartServer(config);
+    EXPECT_EQ(Reaches(server_->Port(), "127.0.0.1"), c.at_1);
+    EXPECT_EQ(Reaches(server_->Port(), "127.0.0.2"), c.at_2);
+    server_.reset();
+  }
+  for (const char* address : {"no address", "192.0.2.1"}) {  // not one of this machine's
+    SCOPED_TRACE(address);
+    rest::ServerConfig config = Config();
+    config.ListenAddress = address;
+    try {
+      StartServer(config);
+      ADD_FAILURE() << "started";
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("Could not listen on port 0 of " + std::string(address) + ": ", 0), 0u)
+          << e.what();
+    }
+    server_.reset();
+  }
+}
+
 // Answers or not: a connection the server has closed fails to send.
 bool Answers(Client& c, const std::string& target) {
   try {

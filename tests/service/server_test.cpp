@@ -177,6 +177,34 @@ TEST(ServiceContainer, StartWritesUrlAndStartTimeAndPauseStopsAnswering) {
   for (const auto& rec : log) EXPECT_EQ(rec.text.find("frase de prueba"), std::string::npos) << rec.text;
 }
 
+// [Server] Direccion: the REST server listens on that address alone, and the
+// address it publishes names it; without it, on every interface as before.
+TEST(ServiceContainer, TheRestServerListensOnTheAddressOfTheSettings) {
+  struct Caso {
+    const char* direccion;  // nullptr: absent
+    int estado_en_1;        // a call at 127.0.0.1: its status (0, none)
+    const char* publicada;  // the host of "URL DS"; nullptr, the machine's address
+  };
+  const Caso casos[] = {{nullptr, 200, nullptr}, {"127.0.0.1", 200, "127.0.0.1"}, {"127.0.0.2", 0, "127.0.0.2"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.direccion ? c.direccion : "absent");
+    Instalacion inst;
+    HotelEnPuertoLibre(inst);
+    if (c.direccion) inst.Ajuste("Server", "Direccion", c.direccion);
+    auto datos = inst.Arrancar();
+    TCorvanaSvcServer servidor(*datos);
+    bool iniciado = false;
+    servidor.ServiceStart(iniciado);
+    ASSERT_TRUE(iniciado);
+    const int puerto = servidor.DSServer1().Port();
+    const std::string host = c.publicada ? c.publicada : TCorvanaSvcServer::DireccionIPLocal();
+    EXPECT_EQ(inst.LeerAjuste("Server", "URL DS"),
+              "https://" + host + ":" + std::to_string(puerto) + "/cloud/service/TCorvanaSvc/");
+    EXPECT_EQ(Llamar(puerto, inst.Certificado()).status, c.estado_en_1);
+    servidor.DoStop();
+  }
+}
+
 // Behind a reverse proxy named in [Server] ProxiesDeConfianza, the log names
 // each client by the address the proxy gives, not the proxy's; a header from
 // any other peer, or without the setting, names nobody.
