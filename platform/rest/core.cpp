@@ -69,6 +69,16 @@ void LockBriefly(std::unique_lock<std::mutex>& lock) {
 
 }  // namespace
 
+int WorkerPool::OnEachWorker(std::function<void()> fn) {
+  {
+    std::lock_guard lock(mu_);
+    each_ = std::move(fn);
+    ++each_round_;
+  }
+  cv_.notify_all();  // the sleepers run it and sleep again
+  return int(threads_.size());
+}
+
 void WorkerPool::WakeIfNeeded() {
   // One sleeper per ready lane that no woken or spinning worker is already coming for.
   const int coming = woken_ + spinning_;
@@ -161,9 +171,18 @@ void WorkerPool::Work() {
   // that soon, earns credit; a spin that finds none spends it), so a service
   // that is idle or gets a call now and then sleeps between calls.
   int credito = 0;
+  unsigned seen = 0;  // the last OnEachWorker round this worker ran
   for (;;) {
     while (!ready_head_) {
       if (stopping_) return;  // and nothing left
+      if (seen != each_round_) {
+        seen = each_round_;
+        const std::function<void()> each = each_;
+        lock.unlock();
+        each();
+        LockBriefly(lock);
+        continue;
+      }
       if (may_spin && credito > 0 && spinning_ < kMaxSpinning) {
         may_spin = false;
         ++spinning_;
@@ -392,8 +411,11 @@ void Core::Unidle(SessionRec& rec) {
 
 void Core::MarkIdle(SessionRec& rec) { (rec.session.LoggedIn() ? logged_in_idle_ : idle_).PushBack(rec); }
 
-Core::Core(ServerConfig config)
-    : config_(std::move(config)), prefix_("/"), pool_(config_.Workers, config_.MaxWaitingCalls) {
+Core::Core(ServerConfig config, PostToEach other_threads)
+    : config_(std::move(config)),
+      other_threads_(std::move(other_threads)),
+      prefix_("/"),
+      pool_(config_.Workers, config_.MaxWaitingCalls) {
   limit_logged_ = Clock::now() - kLimitLogInterval;
   for (std::string ctx : {config_.DataSnapContext, config_.RestContext}) {
     ctx = TrimSlashes(ctx);
@@ -847,8 +869,24 @@ void Core::Sweep() {
           expired.push_back(Detach(*list->head));
     }
     for (auto& rec : expired) EndSession(rec, nullptr);
-    if (give_back_.exchange(false, std::memory_order_relaxed)) wire::GiveBackFreedMemory();
+    if (give_back_.exchange(false, std::memory_order_relaxed)) GiveMemoryBack();
   }
+}
+
+void Core::GiveMemoryBack() {
+  wire::GiveBackFreedMemory();
+  // Each thread hands back its own arena's top; the last one to do so lets
+  // the arenas keep their tops again. Counted from a number no thread can
+  // reach until both sides have said how many they are.
+  constexpr int kUntilCounted = 1 << 20;
+  auto left = std::make_shared<std::atomic<int>>(kUntilCounted);
+  auto each = [left] {
+    wire::GiveBackOwnArenaTop();
+    if (left->fetch_sub(1) == 1) wire::KeepArenaTopsAgain();
+  };
+  int threads = pool_.OnEachWorker(each);
+  if (other_threads_) threads += other_threads_(each);
+  if (left->fetch_sub(kUntilCounted - threads) == kUntilCounted - threads) wire::KeepArenaTopsAgain();
 }
 
 }  // namespace rest::detail

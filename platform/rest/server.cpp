@@ -200,7 +200,13 @@ enum class Phase : unsigned char { Handshake, Idle, Reading, Busy, Writing, Clos
 
 // The listener, its I/O threads and the open connections.
 struct Transport {
-  Transport(ServerConfig config, int io_threads) : core(std::move(config)), proxies(core.Config().TrustedProxies) {
+  Transport(ServerConfig config, int io_threads)
+      : core(std::move(config),
+             [this](std::function<void()> fn) {
+               for (auto& io : ios) net::post(io->io, fn);
+               return int(ios.size());
+             }),
+        proxies(core.Config().TrustedProxies) {
     for (int i = 0; i < io_threads; ++i) ios.push_back(std::make_unique<IoThread>());
   }
 

@@ -568,6 +568,37 @@ TEST_F(RestTransportTest, AChurningAddressNeverTakesTheConnectionOfAClientHoldin
   }
 }
 
+// A connection's pipelined requests are read one at a time, each once the
+// reply before it has gone: while its first call runs, the rest take no
+// waiting place, and the waiting places stay for other clients.
+TEST_F(RestTransportTest, PipelinedRequestsOfOneConnectionTakeNoWaitingPlaceOfOthers) {
+  rest::ServerConfig config = Config();
+  config.Workers = 1;
+  config.MaxWaitingCalls = 2;
+  StartServer(config);
+  const std::string block = "GET " + Target("Block") + " HTTP/1.1\r\nHost: x\r\n\r\n";
+  Client pipelining(server_->Port());
+  std::string requests;
+  for (int i = 0; i < 5; ++i) requests += block;
+  pipelining.Write(requests);
+  ASSERT_TRUE(gate_.WaitInside(1));
+  std::vector<std::unique_ptr<Client>> others;
+  for (int i = 0; i < 2; ++i) {
+    others.push_back(std::make_unique<Client>(server_->Port()));
+    others.back()->Write(block);
+  }
+  std::this_thread::sleep_for(200ms);  // a 503 would be on its way by now
+  gate_.Open();
+  for (auto& c : others) EXPECT_EQ(c->ReadReply().status, 200);
+  // Each later request of the pipeline is read once the reply before it has
+  // gone, and is answered as any call then (503 while the others still wait).
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const int status = pipelining.ReadReply().status;
+    EXPECT_TRUE(status == 200 || status == 503) << status;
+  }
+}
+
 // A client that pipelines requests and reads no reply gets no more calls run
 // than the replies its side of the connection takes, not as many as the
 // server's send buffer would hold (megabytes); once it reads, every request
