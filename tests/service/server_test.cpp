@@ -39,6 +39,23 @@ void HotelEnPuertoLibre(Instalacion& inst, const std::string& frase = "vuskeb") 
   inst.Ajuste("Server", "HttpPort", "0");
 }
 
+// The service of a hotel on a free port, with one setting of [Server] when
+// `valor` is given, started (`iniciado` says whether it did).
+struct Arrancado {
+  std::unique_ptr<TFCorvanaSvcData> datos;
+  std::unique_ptr<TCorvanaSvcServer> servidor;
+  bool iniciado = false;
+};
+Arrancado ArrancarConAjuste(Instalacion& inst, const char* clave, const char* valor) {
+  HotelEnPuertoLibre(inst);
+  if (valor) inst.Ajuste("Server", clave, valor);
+  Arrancado a;
+  a.datos = inst.Arrancar();
+  a.servidor = std::make_unique<TCorvanaSvcServer>(*a.datos);
+  a.servidor->ServiceStart(a.iniciado);
+  return a;
+}
+
 std::string Url(int puerto) {
   return "https://" + TCorvanaSvcServer::DireccionIPLocal() + ":" + std::to_string(puerto) +
          "/cloud/service/TCorvanaSvc/";
@@ -189,13 +206,9 @@ TEST(ServiceContainer, TheRestServerListensOnTheAddressOfTheSettings) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.direccion ? c.direccion : "absent");
     Instalacion inst;
-    HotelEnPuertoLibre(inst);
-    if (c.direccion) inst.Ajuste("Server", "Direccion", c.direccion);
-    auto datos = inst.Arrancar();
-    TCorvanaSvcServer servidor(*datos);
-    bool iniciado = false;
-    servidor.ServiceStart(iniciado);
-    ASSERT_TRUE(iniciado);
+    Arrancado a = ArrancarConAjuste(inst, "Direccion", c.direccion);
+    ASSERT_TRUE(a.iniciado);
+    TCorvanaSvcServer& servidor = *a.servidor;
     const int puerto = servidor.DSServer1().Port();
     const std::string host = c.publicada ? c.publicada : TCorvanaSvcServer::DireccionIPLocal();
     EXPECT_EQ(inst.LeerAjuste("Server", "URL DS"),
@@ -226,13 +239,9 @@ TEST(ServiceContainer, TheLogNamesTheClientATrustedProxyPassesOn) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     Instalacion inst;
-    HotelEnPuertoLibre(inst);
-    if (c.proxies) inst.Ajuste("Server", "ProxiesDeConfianza", c.proxies);
-    auto datos = inst.Arrancar();
-    TCorvanaSvcServer servidor(*datos);
-    bool iniciado = false;
-    servidor.ServiceStart(iniciado);
-    ASSERT_TRUE(iniciado);
+    Arrancado a = ArrancarConAjuste(inst, "ProxiesDeConfianza", c.proxies);
+    ASSERT_TRUE(a.iniciado);
+    TCorvanaSvcServer& servidor = *a.servidor;
     const int puerto = inst.PuertoPublicado();
     HttpRequest peticion;
     peticion.url = "https://127.0.0.1:" + std::to_string(puerto) + "/cloud/service/TCorvanaSvc/GetTiposTarjeta";
@@ -241,7 +250,7 @@ TEST(ServiceContainer, TheLogNamesTheClientATrustedProxyPassesOn) {
     const HttpResponse r = HttpFetch(peticion);
     EXPECT_EQ(r.status, 200) << r.error;
     servidor.DoStop();
-    const auto log = LeerLog(datos->ServiceLogPath());
+    const auto log = LeerLog(a.datos->ServiceLogPath());
     EXPECT_EQ(Contar(log, 0, c.linea), 1);
     EXPECT_EQ(Contar(log, 0, "Conexión establecida: 203.0.113.10"), 0);
     EXPECT_EQ(Contar(log, kLogWarning,
