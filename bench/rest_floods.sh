@@ -30,7 +30,10 @@
 #          buffers take; meanwhile
 #          the normal client calls as above. Prints the bytes of replies the
 #          kernel holds unsent or unread, and resident memory before, at its
-#          highest during the flood, and 5 s after the flood closed.
+#          highest during the flood, and 5 s after the flood closed; PIPE_ROUNDS
+#          times (default 2) on the same service, so that the second round
+#          starts from what the first one's calls left (their sessions, kept
+#          for 40 idle minutes, and whatever else they warmed).
 # Each scenario runs on a service of its own. Prints the load average.
 #
 # Builds the Release service as scripts/run.sh does (NO_BUILD=1 takes BUILD as
@@ -48,6 +51,7 @@ CALLS="${CALLS:-20}"
 PIPE_CONNS="${PIPE_CONNS:-1000}"
 PIPE_DEPTH="${PIPE_DEPTH:-50}"
 PIPE_METHOD="${PIPE_METHOD:-GetDatosCalendarioJSON}"
+PIPE_ROUNDS="${PIPE_ROUNDS:-2}"
 ONLY="${ONLY:-raw tls proxy churn burst pipe}"
 METHOD_PATH="/cloud/service/TCorvanaSvc/GetTiposTarjeta"
 
@@ -317,27 +321,29 @@ for scenario in $ONLY; do
       ;;
     pipe)
       start_service ""
-      BEFORE="$(rss_kb)"
-      start_flood pipe "$TEN" "$(( PIPE_CONNS / 10 ))" "$PIPE_DEPTH"
-      wait_held "$PIPE_CONNS"
-      PEAK="$BEFORE"
-      for _ in $(seq 1 40); do  # 10 s
+      for ROUND in $(seq 1 "$PIPE_ROUNDS"); do
+        BEFORE="$(rss_kb)"
+        start_flood pipe "$TEN" "$(( PIPE_CONNS / 10 ))" "$PIPE_DEPTH"
+        wait_held "$PIPE_CONNS"
+        PEAK="$BEFORE"
+        for _ in $(seq 1 40); do  # 10 s
+          NOW="$(rss_kb)"
+          [ "$NOW" -gt "$PEAK" ] && PEAK="$NOW"
+          sleep 0.25
+        done
+        HELD="$(held)"
+        QUEUED="$(queued)"
+        read -r ANSWERED FAILED SLOWEST STATUSES < <(normal_calls)
         NOW="$(rss_kb)"
         [ "$NOW" -gt "$PEAK" ] && PEAK="$NOW"
-        sleep 0.25
+        stop_flood
+        sleep 5
+        AFTER="$(rss_kb)"
+        echo "round $ROUND: $PIPE_CONNS connections from 10 addresses, each $PIPE_DEPTH requests of $PIPE_METHOD pipelined and no reply read:"
+        echo "  connections the service held before the normal calls: $HELD, with $(( QUEUED / 1024 )) kB of replies in the kernel not taken"
+        echo "  normal client: $ANSWERED of $CALLS answered, $FAILED failed, slowest $SLOWEST s ($STATUSES)"
+        echo "  resident memory before / highest / 5 s after the flood closed: $(mb "$BEFORE") / $(mb "$PEAK") / $(mb "$AFTER")"
       done
-      HELD="$(held)"
-      QUEUED="$(queued)"
-      read -r ANSWERED FAILED SLOWEST STATUSES < <(normal_calls)
-      NOW="$(rss_kb)"
-      [ "$NOW" -gt "$PEAK" ] && PEAK="$NOW"
-      stop_flood
-      sleep 5
-      AFTER="$(rss_kb)"
-      echo "$PIPE_CONNS connections from 10 addresses, each $PIPE_DEPTH requests of $PIPE_METHOD pipelined and no reply read:"
-      echo "  connections the service held before the normal calls: $HELD, with $(( QUEUED / 1024 )) kB of replies in the kernel not taken"
-      echo "  normal client: $ANSWERED of $CALLS answered, $FAILED failed, slowest $SLOWEST s ($STATUSES)"
-      echo "  resident memory before / highest / 5 s after the flood closed: $(mb "$BEFORE") / $(mb "$PEAK") / $(mb "$AFTER")"
       ;;
     *) echo "unknown scenario $scenario" >&2; exit 2 ;;
   esac
