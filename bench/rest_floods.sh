@@ -13,16 +13,27 @@
 #   proxy  200 raw TCP connections from the address of the proxy the clients
 #          come through (127.0.0.1, named in [Server] ProxiesDeConfianza), the
 #          normal client coming through it too (X-Forwarded-For);
+#   churn  2,000 TLS connections from 10 addresses sending a request header one
+#          byte every 2 s, plus raw TCP connections from one more address
+#          (127.0.0.21) opened as fast as they are closed, 200 at a time; the
+#          normal calls below, then a booking (GuardarReserva) sent half, with a
+#          pause of 12 s before the rest, from 127.0.0.3: prints its answer;
 # while the flood holds its connections, a normal client from 127.0.0.2 makes
 # CALLS calls of GetTiposTarjeta, each on a new TLS connection, and the script
 # prints how many were answered and the slowest.
+#   burst  2,000 raw TCP connections from 10 addresses opened at once and held;
+#          prints how long the first call after them takes (on a new TLS
+#          connection from 127.0.0.2), then CALLS calls as above.
 #   pipe   PIPE_CONNS connections (from 10 addresses) each send PIPE_DEPTH
 #          requests of PIPE_METHOD (GetDatosCalendarioJSON, 49 kB a reply on the
 #          demo data) at once and read no reply beyond what Python's stream
 #          buffers take; meanwhile
 #          the normal client calls as above. Prints the bytes of replies the
 #          kernel holds unsent or unread, and resident memory before, at its
-#          highest during the flood, and 5 s after the flood closed.
+#          highest during the flood, and 5 s after the flood closed; PIPE_ROUNDS
+#          times (default 2) on the same service, so that the second round
+#          starts from what the first one's calls left (their sessions, kept
+#          for 40 idle minutes, and whatever else they warmed).
 # Each scenario runs on a service of its own. Prints the load average.
 #
 # Builds the Release service as scripts/run.sh does (NO_BUILD=1 takes BUILD as
@@ -40,7 +51,8 @@ CALLS="${CALLS:-20}"
 PIPE_CONNS="${PIPE_CONNS:-1000}"
 PIPE_DEPTH="${PIPE_DEPTH:-50}"
 PIPE_METHOD="${PIPE_METHOD:-GetDatosCalendarioJSON}"
-ONLY="${ONLY:-raw tls proxy pipe}"
+PIPE_ROUNDS="${PIPE_ROUNDS:-2}"
+ONLY="${ONLY:-raw tls proxy churn burst pipe}"
 METHOD_PATH="/cloud/service/TCorvanaSvc/GetTiposTarjeta"
 
 command -v python3 >/dev/null || { echo "python3 not found (scripts/install-deps.sh)" >&2; exit 2; }
@@ -83,7 +95,7 @@ rss_kb() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$SERVICE_PID/
 mb() { echo "$(( $1 / 1024 )) MB"; }
 
 # The stranger, in a process of its own so that the normal client's times are
-# not its own: KIND raw|tls|pipe, ADDRESSES "a b ...", PER_ADDRESS connections each.
+# not its own: KIND raw|tls|pipe|slow, ADDRESSES "a b ...", PER_ADDRESS connections each.
 cat >"$WORK/flood.py" <<'PY'
 import asyncio, signal, ssl, sys
 kind, port, path, per, depth = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
@@ -103,10 +115,17 @@ async def hold(address, opening):
             if kind == "pipe":
                 w.write((f"GET {path} HTTP/1.1\r\nHost: x\r\n\r\n" * depth).encode())
                 await asyncio.sleep(3600)  # never reads
+            if kind == "slow":
+                w.write(f"GET {path} HTTP/1.1\r\nHost: x\r\nX-Pad: ".encode())
+                while not r.at_eof():
+                    await asyncio.sleep(2)
+                    w.write(b"a")
+                    await w.drain()
             await r.read()
             w.close()
         except (OSError, ssl.SSLError, asyncio.IncompleteReadError):
             await asyncio.sleep(0.01)
+
 
 async def main():
     stop = asyncio.Event()
@@ -121,6 +140,32 @@ async def main():
 
 asyncio.run(main())
 PY
+
+# A burst: PER_ADDRESS raw TCP connections from each of ADDRESSES opened one
+# after another as fast as the system lets, then held; the file READY is
+# written once all are open.
+cat >"$WORK/burst.py" <<'PY'
+import signal, socket, sys, time
+port, per, addresses, ready = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3].split(), sys.argv[4]
+held = []
+for _ in range(per):
+    for address in addresses:
+        s = socket.socket()
+        s.bind((address, 0))
+        s.connect(("127.0.0.1", port))
+        held.append(s)
+open(ready, "w").close()
+signal.sigwait([signal.SIGTERM])
+PY
+start_burst() {  # "addresses" per-address; returns once they are open
+  rm -f "$WORK/burst.ready"
+  python3 "$WORK/burst.py" "$PORT" "$2" "$1" "$WORK/burst.ready" >"$WORK/burst.out" 2>&1 &
+  FLOOD_PIDS+=($!)
+  for _ in $(seq 1 600); do
+    [ -f "$WORK/burst.ready" ] && return 0
+    sleep 0.05
+  done
+}
 
 # One process per address, so that the stranger's handshakes keep up.
 start_flood() {  # kind "addresses" per-address [depth]
@@ -169,6 +214,56 @@ print(len(times), failed, f"{max(times):.2f}" if times else "-", " ".join(f"{k}x
 PY
 }
 
+# A booking from 127.0.0.3 (a new guest each run), its request sent half, then
+# after a pause of 12 s the rest: "answer seconds".
+half_booking() {
+  python3 - "$PORT" <<'PY'
+import datetime, socket, ssl, sys, time, urllib.parse, json, re
+port = int(sys.argv[1])
+day = lambda n: (datetime.date.today() + datetime.timedelta(days=n)).isoformat()
+seg = lambda s: urllib.parse.quote(s, safe="-_.~")
+dni = 70000000 + int(time.time()) % 1000000
+header = f"Half Booking--600111222--{day(0)}--0--0--0--Llegada tarde--"
+customer = (f"DNI--{dni}R--2015-06-01--Guest{dni}--Ruiz--Sanz--M--1980-02-29--724--Calle Mayor 1--Bilbao--48--16--724--"
+            "944000000--600000000--48001--guest@example.com--VISA--4111111111111111--2030-03-31--")
+lines = f"[DOB--AD--{day(30)}--{day(31)}--N--N--N--N--N--N--N--0--2--0--2--110--------------]"
+path = "/cloud/service/TCorvanaSvc/GuardarReserva/" + "/".join(seg(x) for x in (header, customer, lines))
+request = f"GET {path} HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n".encode()
+t0 = time.monotonic()
+try:
+    raw = socket.create_connection(("127.0.0.1", port), timeout=60, source_address=("127.0.0.3", 0))
+    s = ssl._create_unverified_context().wrap_socket(raw)
+    s.sendall(request[: len(request) // 2])
+    time.sleep(12)
+    s.sendall(request[len(request) // 2 :])
+    reply = b""
+    while chunk := s.recv(65536):
+        reply += chunk
+    body = reply.split(b"\r\n\r\n", 1)[1].decode() if b"\r\n\r\n" in reply else ""
+    answer = str(json.loads(body)["result"][0]) if body else "no reply"
+    answer = f"stored ({answer})" if re.fullmatch(r"[0-9A-Za-z]{20}", answer) else answer
+except (OSError, ValueError) as e:
+    answer = f"{type(e).__name__}: {e}"
+print(answer.replace(" ", "_"), f"{time.monotonic() - t0:.1f}")
+PY
+}
+# One call on a new TLS connection from 127.0.0.2: "status seconds".
+one_call() {
+  python3 - "$PORT" "$METHOD_PATH" <<'PY'
+import http.client, ssl, sys, time
+port, path = int(sys.argv[1]), sys.argv[2]
+t0 = time.monotonic()
+try:
+    c = http.client.HTTPSConnection("127.0.0.1", port, context=ssl._create_unverified_context(), timeout=60,
+                                    source_address=("127.0.0.2", 0))
+    c.request("GET", path)
+    status = c.getresponse().status
+except OSError as e:
+    status = type(e).__name__
+print(status, f"{time.monotonic() - t0:.2f}")
+PY
+}
+
 TEN="127.0.0.11 127.0.0.12 127.0.0.13 127.0.0.14 127.0.0.15 127.0.0.16 127.0.0.17 127.0.0.18 127.0.0.19 127.0.0.20"
 
 for scenario in $ONLY; do
@@ -197,29 +292,58 @@ for scenario in $ONLY; do
       echo "  connections the service held before the normal calls: $HELD"
       echo "  normal client through the proxy: $ANSWERED of $CALLS answered, $FAILED failed, slowest $SLOWEST s ($STATUSES)"
       ;;
+    churn)
+      start_service ""
+      start_flood slow "$TEN" 200
+      wait_held 2000
+      start_flood raw "127.0.0.21" 200
+      sleep 2
+      HELD="$(held)"
+      read -r ANSWERED FAILED SLOWEST STATUSES < <(normal_calls)
+      read -r BOOKING BOOKING_TOOK < <(half_booking)
+      stop_flood
+      echo "2000 TLS connections sending a header a byte every 2 s from 10 addresses, and raw TCP churned from one more ($(opened) opened in all):"
+      echo "  connections the service held before the normal calls: $HELD"
+      echo "  normal client: $ANSWERED of $CALLS answered, $FAILED failed, slowest $SLOWEST s ($STATUSES)"
+      echo "  a booking sent half, 12 s of pause, then the rest: ${BOOKING//_/ } after $BOOKING_TOOK s"
+      ;;
+    burst)
+      start_service ""
+      start_burst "$TEN" 200
+      read -r FIRST_STATUS FIRST_TOOK < <(one_call)
+      HELD="$(held)"
+      read -r ANSWERED FAILED SLOWEST STATUSES < <(normal_calls)
+      stop_flood
+      echo "a burst of 2000 raw TCP connections from 10 addresses, opened at once and held:"
+      echo "  connections the service held after the first call: $HELD"
+      echo "  the first call after it: $FIRST_STATUS in $FIRST_TOOK s"
+      echo "  normal client: $ANSWERED of $CALLS answered, $FAILED failed, slowest $SLOWEST s ($STATUSES)"
+      ;;
     pipe)
       start_service ""
-      BEFORE="$(rss_kb)"
-      start_flood pipe "$TEN" "$(( PIPE_CONNS / 10 ))" "$PIPE_DEPTH"
-      wait_held "$PIPE_CONNS"
-      PEAK="$BEFORE"
-      for _ in $(seq 1 40); do  # 10 s
+      for ROUND in $(seq 1 "$PIPE_ROUNDS"); do
+        BEFORE="$(rss_kb)"
+        start_flood pipe "$TEN" "$(( PIPE_CONNS / 10 ))" "$PIPE_DEPTH"
+        wait_held "$PIPE_CONNS"
+        PEAK="$BEFORE"
+        for _ in $(seq 1 40); do  # 10 s
+          NOW="$(rss_kb)"
+          [ "$NOW" -gt "$PEAK" ] && PEAK="$NOW"
+          sleep 0.25
+        done
+        HELD="$(held)"
+        QUEUED="$(queued)"
+        read -r ANSWERED FAILED SLOWEST STATUSES < <(normal_calls)
         NOW="$(rss_kb)"
         [ "$NOW" -gt "$PEAK" ] && PEAK="$NOW"
-        sleep 0.25
+        stop_flood
+        sleep 5
+        AFTER="$(rss_kb)"
+        echo "round $ROUND: $PIPE_CONNS connections from 10 addresses, each $PIPE_DEPTH requests of $PIPE_METHOD pipelined and no reply read:"
+        echo "  connections the service held before the normal calls: $HELD, with $(( QUEUED / 1024 )) kB of replies in the kernel not taken"
+        echo "  normal client: $ANSWERED of $CALLS answered, $FAILED failed, slowest $SLOWEST s ($STATUSES)"
+        echo "  resident memory before / highest / 5 s after the flood closed: $(mb "$BEFORE") / $(mb "$PEAK") / $(mb "$AFTER")"
       done
-      HELD="$(held)"
-      QUEUED="$(queued)"
-      read -r ANSWERED FAILED SLOWEST STATUSES < <(normal_calls)
-      NOW="$(rss_kb)"
-      [ "$NOW" -gt "$PEAK" ] && PEAK="$NOW"
-      stop_flood
-      sleep 5
-      AFTER="$(rss_kb)"
-      echo "$PIPE_CONNS connections from 10 addresses, each $PIPE_DEPTH requests of $PIPE_METHOD pipelined and no reply read:"
-      echo "  connections the service held before the normal calls: $HELD, with $(( QUEUED / 1024 )) kB of replies in the kernel not taken"
-      echo "  normal client: $ANSWERED of $CALLS answered, $FAILED failed, slowest $SLOWEST s ($STATUSES)"
-      echo "  resident memory before / highest / 5 s after the flood closed: $(mb "$BEFORE") / $(mb "$PEAK") / $(mb "$AFTER")"
       ;;
     *) echo "unknown scenario $scenario" >&2; exit 2 ;;
   esac

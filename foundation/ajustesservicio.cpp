@@ -18,6 +18,8 @@ constexpr const char* kMotivoAnulacion = "Error en el pago de Corv@na Web.";
 constexpr std::array kAjustes{
     // Server
     TAjusteServicio{"Server", "HttpPort", F::Entero, "8090", "8090"},
+    // The local address the REST server listens on; "" = every interface.
+    TAjusteServicio{"Server", "Direccion", F::Texto, "", ""},
     TAjusteServicio{"Server", "BDPort", F::Entero, "3050", "3050"},
     TAjusteServicio{"Server", "URL DS", F::Texto, "", ""},
     TAjusteServicio{"Server", "StartTime", F::FechaHora, nullptr, nullptr},

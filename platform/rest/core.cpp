@@ -69,6 +69,16 @@ void LockBriefly(std::unique_lock<std::mutex>& lock) {
 
 }  // namespace
 
+int WorkerPool::OnEachWorker(std::function<void()> fn) {
+  {
+    std::lock_guard lock(mu_);
+    each_ = std::move(fn);
+    ++each_round_;
+  }
+  cv_.notify_all();  // the sleepers run it and sleep again
+  return int(threads_.size());
+}
+
 void WorkerPool::WakeIfNeeded() {
   // One sleeper per ready lane that no woken or spinning worker is already coming for.
   const int coming = woken_ + spinning_;
@@ -161,9 +171,18 @@ void WorkerPool::Work() {
   // that soon, earns credit; a spin that finds none spends it), so a service
   // that is idle or gets a call now and then sleeps between calls.
   int credito = 0;
+  unsigned seen = 0;  // the last OnEachWorker round this worker ran
   for (;;) {
     while (!ready_head_) {
       if (stopping_) return;  // and nothing left
+      if (seen != each_round_) {
+        seen = each_round_;
+        const std::function<void()> each = each_;
+        lock.unlock();
+        each();
+        LockBriefly(lock);
+        continue;
+      }
       if (may_spin && credito > 0 && spinning_ < kMaxSpinning) {
         may_spin = false;
         ++spinning_;
@@ -392,8 +411,11 @@ void Core::Unidle(SessionRec& rec) {
 
 void Core::MarkIdle(SessionRec& rec) { (rec.session.LoggedIn() ? logged_in_idle_ : idle_).PushBack(rec); }
 
-Core::Core(ServerConfig config)
-    : config_(std::move(config)), prefix_("/"), pool_(config_.Workers, config_.MaxWaitingCalls) {
+Core::Core(ServerConfig config, PostToEach other_threads)
+    : config_(std::move(config)),
+      other_threads_(std::move(other_threads)),
+      prefix_("/"),
+      pool_(config_.Workers, config_.MaxWaitingCalls) {
   limit_logged_ = Clock::now() - kLimitLogInterval;
   for (std::string ctx : {config_.DataSnapContext, config_.RestContext}) {
     ctx = TrimSlashes(ctx);
@@ -439,17 +461,24 @@ std::string Core::PragmaFor(const SessionRec& rec) const {
 }
 
 void Core::Handle(Request request, std::shared_ptr<Replier> replier) {
-  auto done = [&replier](Response response) { replier->Reply(std::move(response)); };
-  std::string_view path = request.target;
-  path = path.substr(0, path.find('?'));
-  if (path.substr(0, prefix_.size()) != prefix_) {
-    done({404, wire::ErrorBody("Not found"), {}});
+  std::optional<Route> route = RouteOf(request);
+  if (!route) {
+    replier->Reply({404, wire::ErrorBody("Not found"), {}});
     return;
   }
+  std::shared_ptr<SessionRec> rec = SessionOf(request, *route, *replier);
+  if (rec) Dispatch(std::move(rec), std::move(*route), std::move(request), std::move(replier));
+}
+
+std::optional<Core::Route> Core::RouteOf(const Request& request) const {
+  std::string_view path = request.target;
+  path = path.substr(0, path.find('?'));
+  if (path.substr(0, prefix_.size()) != prefix_) return std::nullopt;
   path.remove_prefix(prefix_.size());
 
   // Split first, then decode, so that "%2F" stays inside its segment.
-  std::vector<std::string> segments;
+  Route route;
+  std::vector<std::string>& segments = route.params;
   segments.reserve(size_t(std::count(path.begin(), path.end(), '/')) + 1);
   for (;;) {
     size_t slash = path.find('/');
@@ -467,53 +496,54 @@ void Core::Handle(Request request, std::shared_ptr<Replier> replier) {
   else if (request.verb == "PUT") prefix = "accept";
   else if (request.verb == "DELETE") prefix = "cancel";
 
-  const ClassDef* cls = nullptr;
-  const MethodFn* fn = nullptr;
-  bool short_call = false;
-  std::string error;
-  int status = 404;
   if (!prefix) {
-    status = 405;
-    error = "HTTP method not allowed: " + request.verb;
+    route.status = 405;
+    route.error = "HTTP method not allowed: " + request.verb;
   } else if (auto c = classes_.find(class_name); c == classes_.end()) {
-    error = "Server class not found: " + class_name;
+    route.error = "Server class not found: " + class_name;
   } else {
-    cls = c->second.get();
+    const ClassDef* cls = route.cls = c->second.get();
     auto find = [&](const std::string& name) -> const MethodFn* {
       auto m = cls->methods.find(name);
       if (m == cls->methods.end()) return nullptr;
-      short_call = cls->shorts.count(name) > 0;
+      route.short_call = cls->shorts.count(name) > 0;
       return &m->second;
     };
     if (method_name.size() >= 2 && method_name.front() == '"' && method_name.back() == '"') {
-      fn = find(method_name.substr(1, method_name.size() - 2));  // exactly as written
+      route.fn = find(method_name.substr(1, method_name.size() - 2));  // exactly as written
     } else {
-      if (*prefix) fn = find(prefix + method_name);
-      if (!fn) fn = find(method_name);
+      if (*prefix) route.fn = find(prefix + method_name);
+      if (!route.fn) route.fn = find(method_name);
     }
-    if (!fn) error = "Method not found: " + class_name + "." + method_name;
+    if (!route.fn) route.error = "Method not found: " + class_name + "." + method_name;
   }
+  if (route.fn) segments.erase(segments.begin(), segments.begin() + std::min<size_t>(2, segments.size()));
+  return route;
+}
 
+std::shared_ptr<Core::SessionRec> Core::SessionOf(const Request& request, const Route& route, Replier& replier) {
   std::shared_ptr<SessionRec> rec;
   try {
-    rec = Resolve(request, fn != nullptr);
+    rec = Resolve(request, route.fn != nullptr);
   } catch (const std::exception& e) {
     Log(2, kServerErrorPrefix + std::string(e.what()));
-    done({500, wire::ErrorBody(e.what()), {}});
-    return;
+    replier.Reply({500, wire::ErrorBody(e.what()), {}});
+    return nullptr;
   }
-  if (!fn) {
-    done({status, wire::ErrorBody(error), PragmaFor(*rec)});
-    return;
+  if (!route.fn) {
+    replier.Reply({route.status, wire::ErrorBody(route.error), PragmaFor(*rec)});
+    return nullptr;
   }
+  return rec;
+}
 
-  segments.erase(segments.begin(), segments.begin() + std::min<size_t>(2, segments.size()));
+void Core::Dispatch(std::shared_ptr<SessionRec> rec, Route route, Request request, std::shared_ptr<Replier> replier) {
   // A short call runs here when its session is free; otherwise, or when it
   // must wait, on a worker (the session's lane, still taken, gets it first).
-  const bool here =
-      short_call && request.thread_free && !rec->shorts_wait.load(std::memory_order_relaxed) && pool_.Claim(rec->lane);
+  const bool here = route.short_call && request.thread_free && !rec->shorts_wait.load(std::memory_order_relaxed) &&
+                    pool_.Claim(rec->lane);
   if (here) {
-    if (std::optional<Response> answered = RunHere(*rec, *cls, *fn, segments, request)) {
+    if (std::optional<Response> answered = RunHere(*rec, *route.cls, *route.fn, route.params, request)) {
       Finish(*rec);
       answered->pragma = PragmaFor(*rec);
       pool_.Release(rec->lane);
@@ -522,9 +552,9 @@ void Core::Handle(Request request, std::shared_ptr<Replier> replier) {
     }
   }
   Replier& reply_to = *replier;  // the task holds it
-  auto task = CallTask(std::make_shared<QueuedCall>(
-      QueuedCall{rec, cls, fn, std::move(segments), std::move(request.body), std::move(request.remote_address),
-                 std::move(request.authorization), request.forwarded, std::move(replier), nullptr}));
+  auto task = CallTask(std::make_shared<QueuedCall>(QueuedCall{
+      rec, route.cls, route.fn, std::move(route.params), std::move(request.body), std::move(request.remote_address),
+      std::move(request.authorization), request.forwarded, std::move(replier), nullptr}));
   if (!(here ? pool_.ReleaseWith(rec->lane, task) : pool_.Submit(rec->lane, task, /*counted=*/true))) {
     Finish(*rec);
     reply_to.Reply({503, wire::ErrorBody("Server too busy"), PragmaFor(*rec)});
@@ -839,8 +869,24 @@ void Core::Sweep() {
           expired.push_back(Detach(*list->head));
     }
     for (auto& rec : expired) EndSession(rec, nullptr);
-    if (give_back_.exchange(false, std::memory_order_relaxed)) wire::GiveBackFreedMemory();
+    if (give_back_.exchange(false, std::memory_order_relaxed)) GiveMemoryBack();
   }
+}
+
+void Core::GiveMemoryBack() {
+  wire::GiveBackFreedMemory();
+  // Each thread hands back its own arena's top; the last one to do so lets
+  // the arenas keep their tops again. Counted from a number no thread can
+  // reach until both sides have said how many they are.
+  constexpr int kUntilCounted = 1 << 20;
+  auto left = std::make_shared<std::atomic<int>>(kUntilCounted);
+  auto each = [left] {
+    wire::GiveBackOwnArenaTop();
+    if (left->fetch_sub(1) == 1) wire::KeepArenaTopsAgain();
+  };
+  int threads = pool_.OnEachWorker(each);
+  if (other_threads_) threads += other_threads_(each);
+  if (left->fetch_sub(kUntilCounted - threads) == kUntilCounted - threads) wire::KeepArenaTopsAgain();
 }
 
 }  // namespace rest::detail

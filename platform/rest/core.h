@@ -125,6 +125,11 @@ class WorkerPool {
   void Release(const std::shared_ptr<Lane>& lane);
   bool ReleaseWith(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>& first);
 
+  // Runs `fn` once on every worker, each when it next finds nothing to run
+  // (an idle one at once); a later call before a worker got to it replaces it.
+  // `fn` must not throw. Returns the number of workers.
+  int OnEachWorker(std::function<void()> fn);
+
  private:
   void Work();
   void WakeIfNeeded();     // with mu_ held
@@ -153,6 +158,8 @@ class WorkerPool {
   int woken_ = 0;                         // notified and not yet back at the queue
   const int max_waiting_;
   bool stopping_ = false;
+  std::function<void()> each_;  // OnEachWorker's, for workers whose `seen` is behind each_round_
+  unsigned each_round_ = 0;
   std::vector<std::thread> threads_;
 };
 
@@ -189,7 +196,10 @@ class Replier {
 
 class Core {
  public:
-  explicit Core(ServerConfig config);
+  // Queues a function on each of the caller's own threads that allocate
+  // (the I/O threads) and says how many it queued.
+  using PostToEach = std::function<int(std::function<void()>)>;
+  explicit Core(ServerConfig config, PostToEach other_threads = {});
   ~Core();  // ends every session and waits for queued work
   Core(const Core&) = delete;
   Core& operator=(const Core&) = delete;
@@ -204,8 +214,9 @@ class Core {
   void EndAllSessions();
   void Log(int level, const std::string& text) const;
   // Asks for the free memory of malloc's arenas to go back to the system
-  // (wire::GiveBackFreedMemory) on the sweeper's next turn (a second apart at
-  // most), never on the caller's thread. Any thread.
+  // (wire::GiveBackFreedMemory, and each worker's and other thread's arena
+  // top, wire::GiveBackOwnArenaTop) on the sweeper's next turn (a second
+  // apart at most), never on the caller's thread. Any thread.
   void GiveMemoryBackSoon() { give_back_.store(true, std::memory_order_relaxed); }
 
  private:
@@ -222,6 +233,24 @@ class Core {
   void MarkIdle(SessionRec& rec);
   static void Unidle(SessionRec& rec);
 
+  // What a request's path names: the class and method, or the error that
+  // answers it (status and text), and the method's parameters from the path.
+  struct Route {
+    const ClassDef* cls = nullptr;
+    const MethodFn* fn = nullptr;  // null: the request is answered with `status` and `error`
+    bool short_call = false;       // ServerClass::ShortMethod
+    int status = 404;
+    std::string error;
+    std::vector<std::string> params;
+  };
+  // None when the path is outside the server's contexts (404 "Not found", no session).
+  std::optional<Route> RouteOf(const Request& request) const;
+  // The request's session; null once `replier` has its reply (a route's error,
+  // or a session that could not be made).
+  std::shared_ptr<SessionRec> SessionOf(const Request& request, const Route& route, Replier& replier);
+  // Runs the routed call here (a short one whose session is free) or queues
+  // it on its session's lane; 503 when no waiting place is left.
+  void Dispatch(std::shared_ptr<SessionRec> rec, Route route, Request request, std::shared_ptr<Replier> replier);
   std::shared_ptr<SessionRec> Resolve(const Request& request, bool for_call);
   void Finish(SessionRec& rec);
   // Takes the session out of sessions_, its idle list and its user's list (sessions_mu_ held).
@@ -254,8 +283,10 @@ class Core {
                                   const std::vector<std::string>& params, const Request& request);
   std::string PragmaFor(const SessionRec& rec) const;
   void Sweep();
+  void GiveMemoryBack();  // on the sweeper
 
   const ServerConfig config_;
+  const PostToEach other_threads_;
   std::string prefix_;  // "/cloud/service/"
   std::unordered_map<std::string, std::unique_ptr<ClassDef>> classes_;
 

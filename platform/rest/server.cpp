@@ -10,6 +10,7 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include <netinet/in.h>
@@ -189,16 +190,23 @@ struct IoThread {
 
 // What a connection waits for, as the table of connections files it
 // (Transport::Enter). When the table, or an address's share of it, is full,
-// a new connection takes the place of the one waiting longest among those
-// that wait for the client to start (a handshake, the next request of a
-// kept-alive connection, the end of one that is closing); only when none
-// does, of the one waiting longest for the client mid-request (the rest of a
-// request, or taking its reply); never of one whose call is with a worker.
+// a new connection takes the place of one of the address holding the most
+// (Transport::Admit): of those that wait for the client to start (a
+// handshake, the next request of a kept-alive connection, the end of one
+// that is closing) first; only when none does, of those waiting for the
+// client mid-request (the rest of a request, or taking its reply); never of
+// one whose call is with a worker.
 enum class Phase : unsigned char { Handshake, Idle, Reading, Busy, Writing, Closing };
 
 // The listener, its I/O threads and the open connections.
 struct Transport {
-  Transport(ServerConfig config, int io_threads) : core(std::move(config)), proxies(core.Config().TrustedProxies) {
+  Transport(ServerConfig config, int io_threads)
+      : core(std::move(config),
+             [this](std::function<void()> fn) {
+               for (auto& io : ios) net::post(io->io, fn);
+               return int(ios.size());
+             }),
+        proxies(core.Config().TrustedProxies) {
     for (int i = 0; i < io_threads; ++i) ios.push_back(std::make_unique<IoThread>());
   }
 
@@ -221,20 +229,21 @@ struct Transport {
       Connection* next = nullptr;
     };
     Share* share = nullptr;  // while it is counted: admitted, not yet displaced or destroyed
-    int queue = -1;          // the index of the queues it is in; -1 none (its call is with a worker)
-    Link all, own;           // in the table's queue and in its share's
+    int queue = -1;          // the index of its share's queues it is in; -1 none (its call is with a worker)
+    Link own;                // in that queue
+    std::chrono::steady_clock::time_point since;  // when it was filed there
   };
 
   // Declared in this order so that connections still held by queued work or
   // handlers can unregister while the I/O contexts and the core go away.
   std::mutex conns_mu;
   std::unordered_map<Connection*, std::weak_ptr<Connection>> conns;
-  // Guarded by conns_mu: connections counted, in all and by client address,
-  // the queues of those that may give way, and the most open since memory
-  // last went back.
+  // Guarded by conns_mu: connections counted, in all and by client address
+  // (each address's share, also in order of the connections it holds), and
+  // the most open since memory last went back.
   std::size_t open = 0;
   std::unordered_map<std::string, Share> shares;
-  Queues queues;
+  std::set<std::pair<std::size_t, Share*>> by_open;
   std::size_t peak = 0;
   std::vector<std::unique_ptr<IoThread>> ios;
   detail::Core core;
@@ -256,8 +265,15 @@ struct Transport {
   // Counts a new connection in the table, in phase Handshake, making room
   // when the table or its address's share is full (`proxy`: a trusted
   // proxy's connections have no share of their own to keep to): the
-  // connection that gives way is `displaced`, to be closed. False when none
-  // could, every one having its call with a worker: the new one is closed.
+  // connection that gives way is `displaced`, to be closed. When its own
+  // address holds its share, one of that address gives way, its newest
+  // first. When the table is full, one of the address holding the most: the
+  // new one's own when no other holds more (its newest first, a proxy's
+  // oldest), else another's that holds more than one and more than the new
+  // one's address (its oldest first), so that a client holding one
+  // connection never gives way to another address. False when none can
+  // (such connections all have their call with a worker): the new one is
+  // closed.
   // `crowded`: whether the table is more than half full.
   bool Admit(Connection& c, bool proxy, std::shared_ptr<Connection>& displaced, bool& crowded);
   // Files `c` under its new phase: false once it has been displaced (it is
@@ -269,8 +285,13 @@ struct Transport {
   // With conns_mu held.
   void File(Connection& c, int queue);
   void Unfile(Connection& c);
-  void Uncount(Connection& c);  // out of the queues and the counts
-  static Connection* Oldest(const Queues& q);
+  void Uncount(Connection& c);                   // out of the queues and the counts
+  void Recount(Share& share, std::size_t open);  // share.open = open, kept in order in by_open
+  // The connection of `share` that may give way: one waiting for its client
+  // to start, else one waiting mid-request; the newest or the oldest first.
+  static Connection* GivesWay(const Share& share, bool newest);
+  // The connection that gives way when the table is full, as Admit says.
+  Connection* Victim(const Share& own, bool proxy);
   void LogShed(const std::string& address, bool in_all, bool displaced);
 };
 
@@ -606,25 +627,54 @@ void Remove(Transport::Queue& q, Connection& c, Link Transport::Seat::*link) {
 
 void Transport::File(Connection& c, int queue) {
   c.seat.queue = queue;
-  PushBack(queues[size_t(queue)], c, &Seat::all);
+  c.seat.since = std::chrono::steady_clock::now();
   PushBack(c.seat.share->queues[size_t(queue)], c, &Seat::own);
 }
 
 void Transport::Unfile(Connection& c) {
   if (c.seat.queue < 0) return;
-  Remove(queues[size_t(c.seat.queue)], c, &Seat::all);
   Remove(c.seat.share->queues[size_t(c.seat.queue)], c, &Seat::own);
   c.seat.queue = -1;
 }
 
+void Transport::Recount(Share& share, std::size_t now_open) {
+  if (share.open > 0) by_open.erase({share.open, &share});
+  share.open = now_open;
+  if (share.open > 0) by_open.emplace(share.open, &share);
+}
+
 void Transport::Uncount(Connection& c) {
   Unfile(c);
-  if (--c.seat.share->open == 0) shares.erase(c.Counted());
+  Share& share = *c.seat.share;
+  Recount(share, share.open - 1);
+  if (share.open == 0) shares.erase(c.Counted());
   c.seat.share = nullptr;
   --open;
 }
 
-Connection* Transport::Oldest(const Queues& q) { return q[0].head ? q[0].head : q[1].head; }
+Connection* Transport::GivesWay(const Share& share, bool newest) {
+  for (const Queue& q : share.queues)
+    if (Connection* c = newest ? q.tail : q.head) return c;
+  return nullptr;
+}
+
+Connection* Transport::Victim(const Share& own, bool proxy) {
+  // The new one's own address when none holds more: the counts stay as they are.
+  if (own.open > 0 && !by_open.empty() && own.open >= by_open.rbegin()->first)
+    if (Connection* c = GivesWay(own, !proxy)) return c;
+  // Of the addresses holding most, the connection waiting longest for its
+  // client to start, else the one waiting longest mid-request.
+  for (auto it = by_open.rbegin(); it != by_open.rend() && it->first > std::max<std::size_t>(own.open, 1);) {
+    const std::size_t held = it->first;
+    std::array<Connection*, 2> longest{};
+    for (; it != by_open.rend() && it->first == held; ++it)
+      for (std::size_t q = 0; q < longest.size(); ++q)
+        if (Connection* c = it->second->queues[q].head; c && (!longest[q] || c->seat.since < longest[q]->seat.since))
+          longest[q] = c;
+    if (Connection* c = longest[0] ? longest[0] : longest[1]) return c;
+  }
+  return nullptr;
+}
 
 bool Transport::Admit(Connection& c, bool proxy, std::shared_ptr<Connection>& displaced, bool& crowded) {
   const ServerConfig& config = core.Config();
@@ -637,7 +687,7 @@ bool Transport::Admit(Connection& c, bool proxy, std::shared_ptr<Connection>& di
     const bool share_full = !proxy && share->open >= config.MaxConnectionsPerAddress;
     in_all = !share_full && open >= config.MaxConnections;
     full = share_full || in_all;
-    Connection* victim = full ? Oldest(share_full ? share->queues : queues) : nullptr;
+    Connection* victim = share_full ? GivesWay(*share, /*newest=*/true) : in_all ? Victim(*share, proxy) : nullptr;
     if (victim) {
       if (const auto it = conns.find(victim); it != conns.end()) displaced = it->second.lock();
       Uncount(*victim);
@@ -645,7 +695,7 @@ bool Transport::Admit(Connection& c, bool proxy, std::shared_ptr<Connection>& di
     }
     admitted = !full || victim;
     if (admitted) {
-      ++share->open;
+      Recount(*share, share->open + 1);
       peak = std::max(peak, ++open);
       c.seat.share = share;
       File(c, 0);
@@ -719,14 +769,18 @@ void Server::Start(int port) {
 
   for (auto& t : m.ios) t->io.restart();
   tcp::acceptor acceptor(m.ios[0]->io);
+  const std::string& address = m.core.Config().ListenAddress;
   try {
-    tcp::endpoint endpoint(net::ip::address_v4::any(), static_cast<unsigned short>(port));
+    const net::ip::address local =
+        address.empty() ? net::ip::address(net::ip::address_v4::any()) : net::ip::make_address(address);
+    tcp::endpoint endpoint(local, static_cast<unsigned short>(port));
     acceptor.open(endpoint.protocol());
     acceptor.set_option(net::socket_base::reuse_address(true));
     acceptor.bind(endpoint);
     acceptor.listen(net::socket_base::max_listen_connections);
   } catch (const boost::system::system_error& e) {
-    throw Exception("Could not listen on port " + std::to_string(port) + ": " + e.code().message());
+    throw Exception("Could not listen on port " + std::to_string(port) + (address.empty() ? "" : " of " + address) +
+                    ": " + e.code().message());
   }
   m.port = acceptor.local_endpoint().port();
   m.tls = std::move(tls);

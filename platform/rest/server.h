@@ -269,6 +269,10 @@ struct ServerConfig {
   std::string DataSnapContext = "cloud";
   std::string RestContext = "service";
 
+  // The local address the server listens on (IPv4 or IPv6); empty, every
+  // IPv4 interface (0.0.0.0).
+  std::string ListenAddress;
+
   // PEM files; the pass phrase of the key is asked for whenever the key is loaded (each Start).
   std::string CertFile;
   std::string KeyFile;
@@ -290,16 +294,21 @@ struct ServerConfig {
   size_t MaxSessionsPerUser = 10;
   // Open connections at most, in all and from one peer address (as
   // TestPeerAddress gives it, when set; a trusted proxy's are bounded in all
-  // only). A new connection past either bound takes the place of the one
-  // waiting longest for its client to start (handshake, or the next request
-  // of a kept-alive connection): of its own address when that address holds
-  // its share, else of any; when none waits so, of the one waiting longest
-  // for its client mid-request (the rest of a request, taking its reply). A
-  // connection whose call is with a worker never gives way: when every one's
-  // is, the new one is closed as soon as it is accepted, before TLS. While
-  // more than half of MaxConnections are open, a handshake and the wait for
-  // a kept-alive connection's next request get shorter times. A line says
-  // which happened, at most once a minute per address and bound.
+  // only). A new connection past its address's share takes the place of that
+  // address's newest connection. Past the bound in all it takes the place of
+  // one of the address holding the most connections: its own newest when no
+  // other address holds more (a trusted proxy's oldest), else, of the
+  // addresses holding the most, the connection waiting longest for its client
+  // to start (handshake, or the next request of a kept-alive connection),
+  // else the one waiting longest for its client mid-request (the rest of a
+  // request, taking its reply), and only from an address that holds more than
+  // one and more than the new one's address: a client holding one connection
+  // never gives way to another address. A connection whose call is with a worker never
+  // gives way. When none can, the new one is closed as soon as it is
+  // accepted, before TLS. While more than half of MaxConnections are open, a
+  // handshake and the wait for a kept-alive connection's next request get
+  // shorter times. A line says which happened, at most once a minute per
+  // address and bound.
   size_t MaxConnections = 2000;
   size_t MaxConnectionsPerAddress = 200;
 
@@ -349,9 +358,11 @@ class Server {
     AddClassDef(cls.Def());
   }
 
-  // Loads the certificate and key and listens on 0.0.0.0:port (0: a free port).
-  // Throws Exception; a certificate or key that does not load gives a message
-  // holding "Could not load certificate".
+  // Loads the certificate and key and listens on ServerConfig::ListenAddress
+  // (0.0.0.0 when empty), port `port` (0: a free port). Throws Exception; a
+  // certificate or key that does not load gives a message holding "Could not
+  // load certificate", an address or port it cannot listen on one beginning
+  // "Could not listen on port".
   void Start(int port);
   // Closes the listener and every connection. Sessions stay (a later Start continues them).
   void Stop();

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -745,6 +746,11 @@ Reply Run(const detail::MethodFn& method, void* instance, std::vector<std::strin
 
 std::string TextReplyBody(const std::string& text) { return ResultBody(ojson::array({text})); }
 
+namespace {
+// Freeing a block this large into an arena makes it consider trimming its top.
+constexpr size_t kGiveBackBlock = 64 * 1024;
+}  // namespace
+
 void KeepFreedMemory() {
 #ifdef __GLIBC__
   // By default glibc follows the largest block freed: its mmap threshold rises
@@ -762,6 +768,24 @@ void KeepFreedMemory() {
 void GiveBackFreedMemory() {
 #ifdef __GLIBC__
   malloc_trim(0);
+  // malloc_trim leaves the top of every arena but the main one; an arena
+  // hands it back when a block of at least 64 KiB is freed into it while its
+  // top passes the threshold (heap_trim), so GiveBackOwnArenaTop frees one.
+  mallopt(M_TRIM_THRESHOLD, 0);
+#endif
+}
+
+void GiveBackOwnArenaTop() {
+#ifdef __GLIBC__
+  void* block = std::malloc(kGiveBackBlock);
+  asm volatile("" : : "r"(block) : "memory");  // taken and freed for real, not folded away
+  std::free(block);
+#endif
+}
+
+void KeepArenaTopsAgain() {
+#ifdef __GLIBC__
+  mallopt(M_TRIM_THRESHOLD, int(kKeepFree));
 #endif
 }
 

@@ -42,8 +42,16 @@ constexpr size_t kKeepFree = 4u << 20;
 void KeepFreedMemory();
 // Hands the free pages of every malloc arena back to the system (a burst of
 // connections leaves many behind). Takes each arena's lock in turn: call it
-// off the I/O threads, and rarely.
+// off the I/O threads, and rarely. What the arena of a thread other than the
+// main one keeps free at its top (up to kKeepFree each, where the replies of
+// a flood end up) stays all the same: until KeepArenaTopsAgain, each thread
+// that calls GiveBackOwnArenaTop hands its arena's back too.
 void GiveBackFreedMemory();
+// On the thread whose arena it is; cheap (a block of 64 KiB taken and freed).
+void GiveBackOwnArenaTop();
+// Once every thread asked has called GiveBackOwnArenaTop: the arenas keep up
+// to kKeepFree at their top again.
+void KeepArenaTopsAgain();
 
 enum class JsonStatus { Ok, Invalid, TooDeep, TooLarge };
 // Parses `text` into `out` (null unless Ok). Numbers out of a double's range,

@@ -69,6 +69,7 @@ std::string TCorvanaSvcServer::DireccionIPLocal() {
 TCorvanaSvcServer::TCorvanaSvcServer(TFCorvanaSvcData& datos) : datos_(datos) {
   const TIniFile& ini = *datos_.IniFile;
   httpPort_ = LeerAjusteEntero(ini, "Server", "HttpPort");
+  direccion_ = LeerAjusteTexto(ini, "Server", "Direccion");
   maxSesiones_ = std::max(1, LeerAjusteEntero(ini, "Server", "MaxSesiones"));
   maxSesionesUsuario_ = std::max(0, LeerAjusteEntero(ini, "Server", "MaxSesionesUsuario"));
   maxConexiones_ = std::max(1, LeerAjusteEntero(ini, "Server", "MaxConexiones"));
@@ -93,6 +94,7 @@ TCorvanaSvcServer::TCorvanaSvcServer(TFCorvanaSvcData& datos) : datos_(datos) {
   rest::ServerConfig cfg;
   cfg.DataSnapContext = kDataSnapContext;
   cfg.RestContext = kRestContext;
+  cfg.ListenAddress = direccion_;
   cfg.CertFile = PathJoin(carpetaCert_, "server.crt");
   cfg.KeyFile = PathJoin(carpetaCert_, "server.key");
   cfg.KeyPassphrase = [this] { return DSCertFiles1GetPEMFilePasskey(); };
@@ -160,8 +162,13 @@ void TCorvanaSvcServer::ServiceStart(bool& started) {
 void TCorvanaSvcServer::ArrancarServidorREST() {
   server_->Start(httpPort_);
   char url[512];
-  std::snprintf(url, sizeof url, "https://%s:%d/%s%sTCorvanaSvc/", DireccionIPLocal().c_str(), server_->Port(),
-                kDataSnapContext, kRestContext);
+  // The address it listens on, when it listens on one alone.
+  const bool todas = direccion_.empty() || direccion_ == "0.0.0.0" || direccion_ == "::";
+  const std::string host = todas                                       ? DireccionIPLocal()
+                           : direccion_.find(':') == std::string::npos ? direccion_
+                                                                       : "[" + direccion_ + "]";
+  std::snprintf(url, sizeof url, "https://%s:%d/%s%sTCorvanaSvc/", host.c_str(), server_->Port(), kDataSnapContext,
+                kRestContext);
   url_ = url;
   if (inicio_.Val == 0) inicio_ = Now();
   PublicarDireccion(true);

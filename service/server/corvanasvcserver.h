@@ -106,6 +106,7 @@ class TCorvanaSvcServer {
 
   TFCorvanaSvcData& datos_;
   int httpPort_ = 8090;
+  std::string direccion_;  // [Server] Direccion: the address it listens on, "" every interface
   int maxSesiones_ = 10000;
   int maxSesionesUsuario_ = 10;
   int maxConexiones_ = 2000;

@@ -268,6 +268,50 @@ class RawConnection {
   int fd_;
 };
 
+// Whether a TCP connection to `to`:port is accepted.
+bool Reaches(int port, const std::string& to) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in server{};
+  server.sin_family = AF_INET;
+  server.sin_port = htons(uint16_t(port));
+  ::inet_pton(AF_INET, to.c_str(), &server.sin_addr);
+  const bool reached = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) == 0;
+  if (fd >= 0) ::close(fd);
+  return reached;
+}
+
+// The server listens on the address the configuration names, every IPv4
+// interface when it names none; one it cannot listen on fails the start.
+TEST_F(RestTransportTest, TheServerListensOnTheConfiguredAddressOnly) {
+  struct Case {
+    const char* address;
+    bool at_1, at_2;  // reached at 127.0.0.1, at 127.0.0.2
+  };
+  const Case cases[] = {{"", true, true}, {"127.0.0.1", true, false}, {"127.0.0.2", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    rest::ServerConfig config = Config();
+    config.ListenAddress = c.address;
+    StartServer(config);
+    EXPECT_EQ(Reaches(server_->Port(), "127.0.0.1"), c.at_1);
+    EXPECT_EQ(Reaches(server_->Port(), "127.0.0.2"), c.at_2);
+    server_.reset();
+  }
+  for (const char* address : {"no address", "192.0.2.1"}) {  // not one of this machine's
+    SCOPED_TRACE(address);
+    rest::ServerConfig config = Config();
+    config.ListenAddress = address;
+    try {
+      StartServer(config);
+      ADD_FAILURE() << "started";
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("Could not listen on port 0 of " + std::string(address) + ": ", 0), 0u)
+          << e.what();
+    }
+    server_.reset();
+  }
+}
+
 // Answers or not: a connection the server has closed fails to send.
 bool Answers(Client& c, const std::string& target) {
   try {
@@ -277,68 +321,128 @@ bool Answers(Client& c, const std::string& target) {
   }
 }
 
-// A full table of connections makes room for a new one: the connection
-// waiting longest for its handshake or its next request gives way, of the
-// new one's own address when that address holds its share, else of any.
-// One that is mid-request goes only when none waits, and one whose call runs
-// never; when every connection has a call running the new one is closed at
+// A full table of connections, or an address's full share of it, makes room
+// for a new one. Its own address at its share gives its newest; a full table
+// gives one of the address holding the most: its oldest waiting for its
+// client to start (of the addresses holding that many, the one waiting
+// longest), else its oldest mid-request, never one whose call runs, and only
+// when it holds more than one and more than the new one's address (the new
+// one's own newest when no other holds more); else the new one is closed at
 // once, and a line says so once a minute per address.
-TEST_F(RestTransportTest, ANewConnectionDisplacesTheOneWaitingLongest) {
-  std::mutex mu;
-  std::string from = "198.51.100.1";
-  rest_test::LogSink log;
-  rest::ServerConfig config = Config();
-  config.Workers = 4;
-  config.MaxConnections = 4;
-  config.MaxConnectionsPerAddress = 2;
-  config.TestPeerAddress = [&](const std::string&) {
-    std::lock_guard lock(mu);
-    return from;
+TEST_F(RestTransportTest, ANewConnectionTakesThePlaceOfTheAddressHoldingMost) {
+  enum class State { Waiting, MidRequest, Running };
+  struct Holder {
+    int address;  // 127.0.0.<address>
+    State state;
   };
-  config.OnLog = log.Callback();
-  StartServer(config);
-  auto connect = [&](const std::string& address) {
-    {
-      std::lock_guard lock(mu);
-      from = address;
-    }
-    return std::make_unique<Client>(server_->Port());
-  };
-  const std::string block = "GET " + Target("Block") + " HTTP/1.1\r\nHost: x\r\n\r\n";
-  auto a1 = connect("198.51.100.1");
-  auto a2 = connect("198.51.100.1");
-  auto a3 = connect("198.51.100.1");  // its address holds its share: a1, its own oldest, goes
-  auto b1 = connect("198.51.100.2");
-  b1->Write("GET " + Target("Length/") + " HTTP/1.1\r\nHost: x\r\n");  // mid-request, never finished
-  auto b2 = connect("198.51.100.2");
-  b2->Write(block);
-  ASSERT_TRUE(gate_.WaitInside(1));
-  // Full: a2, a3 waiting, b1 mid-request, b2 in a call.
-  auto c1 = connect("198.51.100.3");  // a2 goes, the one waiting longest
-  auto c2 = connect("198.51.100.3");  // a3
-  c1->Write(block);
-  c2->Write(block);
-  ASSERT_TRUE(gate_.WaitInside(3));
-  auto d1 = connect("198.51.100.4");  // none waits: b1, mid-request, goes
-  d1->Write(block);
-  ASSERT_TRUE(gate_.WaitInside(4));
-  EXPECT_THROW(connect("198.51.100.5"), std::exception);  // every call runs: the newest gives way
-  gate_.Open();
-  for (auto* c : {b2.get(), c1.get(), c2.get(), d1.get()}) EXPECT_EQ(c->ReadReply().body, R"({"result":["done"]})");
-  struct Gone {
+  struct Case {
     const char* name;
-    Client* client;
+    size_t per_address;  // MaxConnectionsPerAddress; MaxConnections is 4
+    std::vector<Holder> holders;
+    int newcomer;   // its address
+    int gives_way;  // the holder that goes; -1 none, the newcomer is refused
   };
-  for (const Gone& g : {Gone{"a1", a1.get()}, Gone{"a2", a2.get()}, Gone{"a3", a3.get()}, Gone{"b1", b1.get()}}) {
-    SCOPED_TRACE(g.name);
-    EXPECT_FALSE(Answers(*g.client, Target("Length/ab")));
+  using S = State;
+  const Case cases[] = {
+      {"its address at its share: its newest", 2, {{1, S::Waiting}, {1, S::Waiting}}, 1, 1},
+      {"the address holding most: its oldest waiting",
+       4,
+       {{1, S::Waiting}, {2, S::MidRequest}, {2, S::Waiting}, {2, S::Waiting}},
+       3,
+       2},
+      {"as many held: one waiting before one mid-request",
+       4,
+       {{1, S::MidRequest}, {1, S::MidRequest}, {2, S::Running}, {2, S::Waiting}},
+       3,
+       3},
+      {"none waits: the oldest mid-request",
+       4,
+       {{1, S::Running}, {1, S::MidRequest}, {1, S::MidRequest}, {2, S::Running}},
+       3,
+       1},
+      {"each address holding one keeps it",
+       4,
+       {{1, S::Waiting}, {2, S::Waiting}, {3, S::Waiting}, {4, S::Waiting}},
+       5,
+       -1},
+      {"an address holding more than the new one's: its oldest",
+       4,
+       {{1, S::Waiting}, {1, S::Waiting}, {2, S::Waiting}, {3, S::Waiting}},
+       2,
+       0},
+      {"none other holding more than the new one's address",
+       4,
+       {{1, S::Waiting}, {1, S::Waiting}, {2, S::Running}, {2, S::Running}},
+       2,
+       -1},
+      {"the new one's address holding most: its newest",
+       4,
+       {{1, S::Waiting}, {1, S::Waiting}, {1, S::Waiting}, {2, S::Waiting}},
+       1,
+       2},
+      {"every call running", 4, {{1, S::Running}, {1, S::Running}, {2, S::Running}, {2, S::Running}}, 3, -1},
+  };
+  const std::string length = "GET " + Target("Length/") + " HTTP/1.1\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rest_test::LogSink log;
+    Gate& gate = gate_;
+    {
+      std::lock_guard lock(gate.mu);  // the last case's calls have all left it
+      gate.open = false;
+      gate.inside = 0;
+    }
+    rest::ServerConfig config = Config();
+    config.Workers = 4;
+    config.MaxConnections = 4;
+    config.MaxConnectionsPerAddress = c.per_address;
+    config.OnLog = log.Callback();
+    StartServer(config);
+    auto from = [](int address) { return "127.0.0." + std::to_string(address); };
+    std::vector<std::unique_ptr<Client>> held;
+    int running = 0;
+    for (const Holder& h : c.holders) {
+      held.push_back(std::make_unique<Client>(server_->Port(), "", from(h.address)));
+      if (h.state == S::MidRequest) held.back()->Write(length);
+      if (h.state == S::Running) {
+        held.back()->Write("GET " + Target("Block") + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        ASSERT_TRUE(gate.WaitInside(++running));
+      }
+    }
+    std::unique_ptr<Client> newcomer;
+    try {
+      newcomer = std::make_unique<Client>(server_->Port(), "", from(c.newcomer));
+    } catch (const std::exception&) {
+    }
+    EXPECT_EQ(newcomer != nullptr, c.gives_way >= 0);
+    if (newcomer) {
+      EXPECT_TRUE(Answers(*newcomer, Target("Length/ab")));
+    }
+    gate.Open();
+    for (size_t i = 0; i < held.size(); ++i) {
+      SCOPED_TRACE("holder " + std::to_string(i));
+      bool answers = false;
+      try {
+        if (c.holders[i].state == S::Waiting) answers = Answers(*held[i], Target("Length/ab"));
+        if (c.holders[i].state == S::MidRequest) {
+          held[i]->Write("Host: x\r\n\r\n");
+          answers = held[i]->ReadReply().body == R"({"result":[0]})";
+        }
+        if (c.holders[i].state == S::Running) answers = held[i]->ReadReply().body == R"({"result":["done"]})";
+      } catch (const std::exception&) {
+      }
+      EXPECT_EQ(answers, int(i) != c.gives_way);
+    }
+    std::vector<std::string> refusals;
+    for (const auto& [level, text] : log.Lines())
+      if (text.rfind("Conexi\xC3\xB3n rechazada", 0) == 0) refusals.push_back(text);
+    const std::vector<std::string> refused = {"Conexi\xC3\xB3n rechazada desde " + from(c.newcomer) +
+                                              ": l\xC3\xADmite de 4 conexiones abiertas"};
+    EXPECT_EQ(refusals, c.gives_way < 0 ? refused : std::vector<std::string>{});
+    held.clear();
+    newcomer.reset();
+    server_.reset();
   }
-  EXPECT_TRUE(Answers(*d1, Target("Length/ab")));
-  std::vector<std::string> refusals;
-  for (const auto& [level, text] : log.Lines())
-    if (text.rfind("Conexi\xC3\xB3n rechazada", 0) == 0) refusals.push_back(text);
-  EXPECT_EQ(refusals, (std::vector<std::string>{"Conexi\xC3\xB3n rechazada desde 198.51.100.5: l\xC3\xADmite de 4 "
-                                                "conexiones abiertas"}));
 }
 
 // The table full of a stranger's connections from ten addresses, or from the
@@ -390,6 +494,108 @@ TEST_F(RestTransportTest, AFullTableOfAStrangersConnectionsLetsANormalClientIn) 
     }
     EXPECT_EQ(answered, 20);
     server_.reset();
+  }
+}
+
+// The table full of a stranger's connections from ten addresses, and a
+// churning address that opens three more raw connections between each
+// normal connection's handshake and its call: every normal call is
+// answered, and so is a booking sent half, paused and then finished while
+// the churner opens ten more. A client holding one connection never gives
+// way to them.
+TEST_F(RestTransportTest, AChurningAddressNeverTakesTheConnectionOfAClientHoldingOne) {
+  enum class Flood { SlowHeader, SlowBody, Raw, TlsIdle };
+  struct Case {
+    const char* name;
+    Flood flood;
+  };
+  const Case cases[] = {
+      {"a header begun and never finished", Flood::SlowHeader},
+      {"a body begun and never finished", Flood::SlowBody},
+      {"raw TCP", Flood::Raw},
+      {"TLS and nothing more", Flood::TlsIdle},
+  };
+  constexpr size_t kTable = 20;
+  const std::string body = "\"" + std::string(200, 'r') + "\"";
+  const std::string booking_head =
+      "POST " + Target("BodyLength") +
+      " HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+      "\r\n\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rest::ServerConfig config = Config();
+    config.MaxConnections = kTable;
+    config.MaxConnectionsPerAddress = 4;
+    StartServer(config);
+    std::vector<std::unique_ptr<RawConnection>> raw;
+    std::vector<std::unique_ptr<Client>> tls;
+    for (size_t i = 0; i < kTable; ++i) {
+      const std::string from = "127.0.0." + std::to_string(11 + i % 10);
+      if (c.flood == Flood::Raw) {
+        raw.push_back(std::make_unique<RawConnection>(server_->Port(), from));
+        continue;
+      }
+      tls.push_back(std::make_unique<Client>(server_->Port(), "", from));
+      if (c.flood == Flood::SlowHeader) tls.back()->Write("GET " + Target("Length/") + " HTTP/1.1\r\n");
+      if (c.flood == Flood::SlowBody) tls.back()->Write(booking_head + body.substr(0, 10));
+    }
+    std::vector<std::unique_ptr<RawConnection>> churn;
+    auto churner = [&](int connections) {
+      for (int i = 0; i < connections; ++i)
+        churn.push_back(std::make_unique<RawConnection>(server_->Port(), "127.0.0.30"));
+    };
+    int answered = 0;
+    for (int call = 0; call < 20; ++call) {
+      try {
+        Client normal(server_->Port(), "", "127.0.0.2");
+        churner(3);
+        answered += normal.Send("GET", Target("Length/abc")).body == R"({"result":[3]})";
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << "call " << call << ": " << e.what();
+      }
+    }
+    EXPECT_EQ(answered, 20);
+    try {
+      Client booking(server_->Port(), "", "127.0.0.3");
+      booking.Write(booking_head + body.substr(0, body.size() / 2));
+      churner(10);
+      booking.Write(body.substr(body.size() / 2));
+      EXPECT_EQ(booking.ReadReply().body, R"({"result":[200]})");
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the half-sent booking: " << e.what();
+    }
+    server_.reset();
+  }
+}
+
+// A connection's pipelined requests are read one at a time, each once the
+// reply before it has gone: while its first call runs, the rest take no
+// waiting place, and the waiting places stay for other clients.
+TEST_F(RestTransportTest, PipelinedRequestsOfOneConnectionTakeNoWaitingPlaceOfOthers) {
+  rest::ServerConfig config = Config();
+  config.Workers = 1;
+  config.MaxWaitingCalls = 2;
+  StartServer(config);
+  const std::string block = "GET " + Target("Block") + " HTTP/1.1\r\nHost: x\r\n\r\n";
+  Client pipelining(server_->Port());
+  std::string requests;
+  for (int i = 0; i < 5; ++i) requests += block;
+  pipelining.Write(requests);
+  ASSERT_TRUE(gate_.WaitInside(1));
+  std::vector<std::unique_ptr<Client>> others;
+  for (int i = 0; i < 2; ++i) {
+    others.push_back(std::make_unique<Client>(server_->Port()));
+    others.back()->Write(block);
+  }
+  std::this_thread::sleep_for(200ms);  // a 503 would be on its way by now
+  gate_.Open();
+  for (auto& c : others) EXPECT_EQ(c->ReadReply().status, 200);
+  // Each later request of the pipeline is read once the reply before it has
+  // gone, and is answered as any call then (503 while the others still wait).
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const int status = pipelining.ReadReply().status;
+    EXPECT_TRUE(status == 200 || status == 503) << status;
   }
 }
 

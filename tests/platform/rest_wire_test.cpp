@@ -1,8 +1,15 @@
 // Text-to-value rules and header parsing of the REST transport, without HTTP.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -348,6 +355,55 @@ TEST(RestWireJsonTest, RepliesAreWrittenAsTheJsonLibraryWritesThem) {
     EXPECT_EQ(r.body, dump({{"result", {7, text}}}));
   }
   EXPECT_EQ(Execute(cls.Def().methods.at("KeptNone"), &instance, {}, "", nullptr).body, dump({{"result", {""}}}));
+}
+
+}  // namespace
+
+namespace {
+
+// What a thread frees at the top of its own malloc arena (the replies of a
+// flood, once their connections close) stays there after malloc_trim alone;
+// after a give-back the thread hands it back once it is asked to.
+TEST(RestWireMemoryTest, AGiveBackReachesTheTopOfEachThreadsArena) {
+  rest::wire::KeepFreedMemory();
+  malloc_trim(0);  // what earlier tests left in this thread's arena goes first
+  rest::wire::KeepArenaTopsAgain();
+  std::mutex mu;
+  std::condition_variable cv;
+  int step = 0;
+  auto go = [&](int to) {
+    std::lock_guard lock(mu);
+    step = to;
+    cv.notify_all();
+  };
+  auto until = [&](int at) {
+    std::unique_lock lock(mu);
+    cv.wait(lock, [&] { return step >= at; });
+  };
+  constexpr size_t kBlock = 48 * 1024;
+  std::thread thread([&] {
+    std::vector<void*> blocks;
+    for (int i = 0; i < 60; ++i) {
+      blocks.push_back(std::malloc(kBlock));
+      std::memset(blocks.back(), 1, kBlock);
+    }
+    for (void* b : blocks) std::free(b);  // some 2.8 MB free at the top of this thread's arena
+    go(1);
+    until(2);
+    rest::wire::GiveBackOwnArenaTop();
+    go(3);
+  });
+  until(1);
+  const size_t held = mallinfo2().arena;  // bytes the arenas hold from the system
+  rest::wire::GiveBackFreedMemory();
+  const size_t trimmed = mallinfo2().arena;
+  go(2);
+  until(3);
+  const size_t given = mallinfo2().arena;
+  thread.join();
+  rest::wire::KeepArenaTopsAgain();
+  EXPECT_GT(trimmed + (1u << 20), held) << "malloc_trim alone leaves the thread's arena top";
+  EXPECT_LT(given + (2u << 20), trimmed) << "the thread hands its arena's top back";
 }
 
 }  // namespace

@@ -39,6 +39,23 @@ void HotelEnPuertoLibre(Instalacion& inst, const std::string& frase = "vuskeb") 
   inst.Ajuste("Server", "HttpPort", "0");
 }
 
+// The service of a hotel on a free port, with one setting of [Server] when
+// `valor` is given, started (`iniciado` says whether it did).
+struct Arrancado {
+  std::unique_ptr<TFCorvanaSvcData> datos;
+  std::unique_ptr<TCorvanaSvcServer> servidor;
+  bool iniciado = false;
+};
+Arrancado ArrancarConAjuste(Instalacion& inst, const char* clave, const char* valor) {
+  HotelEnPuertoLibre(inst);
+  if (valor) inst.Ajuste("Server", clave, valor);
+  Arrancado a;
+  a.datos = inst.Arrancar();
+  a.servidor = std::make_unique<TCorvanaSvcServer>(*a.datos);
+  a.servidor->ServiceStart(a.iniciado);
+  return a;
+}
+
 std::string Url(int puerto) {
   return "https://" + TCorvanaSvcServer::DireccionIPLocal() + ":" + std::to_string(puerto) +
          "/cloud/service/TCorvanaSvc/";
@@ -199,6 +216,30 @@ TEST(ServiceContainer, AStartWithoutAHotelDatabaseSaysWhereToNameOne) {
   }
 }
 
+// [Server] Direccion: the REST server listens on that address alone, and the
+// address it publishes names it; without it, on every interface as before.
+TEST(ServiceContainer, TheRestServerListensOnTheAddressOfTheSettings) {
+  struct Caso {
+    const char* direccion;  // nullptr: absent
+    int estado_en_1;        // a call at 127.0.0.1: its status (0, none)
+    const char* publicada;  // the host of "URL DS"; nullptr, the machine's address
+  };
+  const Caso casos[] = {{nullptr, 200, nullptr}, {"127.0.0.1", 200, "127.0.0.1"}, {"127.0.0.2", 0, "127.0.0.2"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.direccion ? c.direccion : "absent");
+    Instalacion inst;
+    Arrancado a = ArrancarConAjuste(inst, "Direccion", c.direccion);
+    ASSERT_TRUE(a.iniciado);
+    TCorvanaSvcServer& servidor = *a.servidor;
+    const int puerto = servidor.DSServer1().Port();
+    const std::string host = c.publicada ? c.publicada : TCorvanaSvcServer::DireccionIPLocal();
+    EXPECT_EQ(inst.LeerAjuste("Server", "URL DS"),
+              "https://" + host + ":" + std::to_string(puerto) + "/cloud/service/TCorvanaSvc/");
+    EXPECT_EQ(Llamar(puerto, inst.Certificado()).status, c.estado_en_1);
+    servidor.DoStop();
+  }
+}
+
 // Behind a reverse proxy named in [Server] ProxiesDeConfianza, the log names
 // each client by the address the proxy gives, not the proxy's; a header from
 // any other peer, or without the setting, names nobody.
@@ -220,13 +261,9 @@ TEST(ServiceContainer, TheLogNamesTheClientATrustedProxyPassesOn) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     Instalacion inst;
-    HotelEnPuertoLibre(inst);
-    if (c.proxies) inst.Ajuste("Server", "ProxiesDeConfianza", c.proxies);
-    auto datos = inst.Arrancar();
-    TCorvanaSvcServer servidor(*datos);
-    bool iniciado = false;
-    servidor.ServiceStart(iniciado);
-    ASSERT_TRUE(iniciado);
+    Arrancado a = ArrancarConAjuste(inst, "ProxiesDeConfianza", c.proxies);
+    ASSERT_TRUE(a.iniciado);
+    TCorvanaSvcServer& servidor = *a.servidor;
     const int puerto = inst.PuertoPublicado();
     HttpRequest peticion;
     peticion.url = "https://127.0.0.1:" + std::to_string(puerto) + "/cloud/service/TCorvanaSvc/GetTiposTarjeta";
@@ -235,7 +272,7 @@ TEST(ServiceContainer, TheLogNamesTheClientATrustedProxyPassesOn) {
     const HttpResponse r = HttpFetch(peticion);
     EXPECT_EQ(r.status, 200) << r.error;
     servidor.DoStop();
-    const auto log = LeerLog(datos->ServiceLogPath());
+    const auto log = LeerLog(a.datos->ServiceLogPath());
     EXPECT_EQ(Contar(log, 0, c.linea), 1);
     EXPECT_EQ(Contar(log, 0, "Conexión establecida: 203.0.113.10"), 0);
     EXPECT_EQ(Contar(log, kLogWarning,
