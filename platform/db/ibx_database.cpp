@@ -11,6 +11,8 @@
 
 #include "platform/db/ibx_internal.h"
 #include "platform/db/ibx_testing.h"
+#include "platform/db/location.h"
+#include "platform/db/reachability.h"
 #include "platform/db/script_splitter.h"
 
 namespace ibx_detail {
@@ -73,8 +75,13 @@ bool AttachmentLost(DatabaseImpl* db) {
 // What FailNextStatementForTesting and FailNextCommitForTesting set: per
 // database name and step, the code and the text of the next one's error.
 struct InjectedFailures {
+  struct Failure {
+    long code = 0;
+    std::string text;
+    int times = 1;  // steps still to fail
+  };
   std::mutex mutex;
-  std::map<std::pair<std::string, InjectedAt>, std::pair<long, std::string>> next;
+  std::map<std::pair<std::string, InjectedAt>, Failure> next;
 };
 std::atomic<bool> g_injected{false};  // `next` is not empty
 InjectedFailures& Injected() {
@@ -102,9 +109,9 @@ bool InjectedFailure(const DatabaseImpl* db, InjectedAt at, ISC_STATUS* status, 
     std::lock_guard<std::mutex> lock(in.mutex);
     const auto it = in.next.find({db->name, at});
     if (it == in.next.end()) return false;
-    code = it->second.first;
-    text = std::move(it->second.second);
-    in.next.erase(it);
+    code = it->second.code;
+    text = it->second.text;
+    if (--it->second.times <= 0) in.next.erase(it);
     g_injected = !in.next.empty();
   }
   size_t i = 0;
@@ -219,6 +226,46 @@ void DatabaseImpl::RequireConnected() const {
   if (!handle) throw EDatabaseError("Database not connected");
 }
 
+namespace {
+
+// Attachments whose detach failed twice, by the name they were opened by:
+// the client library still holds them (and a server keeps them, which keeps
+// a database that met a bugcheck from being taken again), so they are
+// detached again before the next attach to that name, and fb_shutdown ends
+// what is left when the process ends (EndFirebirdClient).
+struct Kept {
+  std::mutex mutex;
+  std::vector<std::pair<std::string, isc_db_handle>> handles;
+};
+std::atomic<bool> g_kept{false};  // `handles` is not empty
+Kept& KeptAttachments() {
+  static Kept* kept = new Kept;
+  return *kept;
+}
+
+// False with `st` filled when the attachment is still there.
+bool DetachHandle(const DatabaseImpl& db, isc_db_handle& h, ISC_STATUS* st) {
+  if (std::string text; InjectedFailure(&db, InjectedAt::Detach, st, text)) return false;
+  return isc_detach_database(st, &h) == 0;
+}
+
+}  // namespace
+
+void DetachKeptAttachments(const std::string& name) noexcept {
+  if (!g_kept.load()) return;
+  Kept& kept = KeptAttachments();
+  std::lock_guard<std::mutex> lock(kept.mutex);
+  DatabaseImpl db;  // for the name the test hooks go by; never attached
+  db.name = name;
+  auto& v = kept.handles;
+  for (auto it = v.begin(); it != v.end();) {
+    ISC_STATUS_ARRAY st;
+    if (it->first == name && DetachHandle(db, it->second, st)) it = v.erase(it);
+    else ++it;
+  }
+  g_kept = !v.empty();
+}
+
 void DatabaseImpl::Detach() {
   if (!handle) return;
   for (auto* s : statements) s->FreeHandle();
@@ -226,15 +273,31 @@ void DatabaseImpl::Detach() {
   for (auto* t : transactions) t->RollbackNoThrow();
   EndLecturas();
   ISC_STATUS_ARRAY st;
-  if (isc_detach_database(st, &handle)) {
-    handle = 0;  // the attachment is unusable either way
-    EIBError e = ErrorFromStatus(st);
-    NoteLost(this, e);
-    // The server has already let go of a lost attachment: nothing is left to end.
-    if (!broken) throw e;
+  if (DetachHandle(*this, handle, st)) {
+    handle = 0;
+    broken = false;
+    return;
   }
-  handle = 0;
-  broken = false;
+  EIBError e = ErrorFromStatus(st);
+  NoteLost(this, e);
+  // A failed engine inside the process is asked nothing more; the process ends.
+  if (!InProcessEngineFailed() || DatabaseLocation::Parse(name).HasHost()) {
+    // Its connection cut (a server's attachment ends on the server with it),
+    // the attachment is detached once more, or kept to be detached later.
+    fb_cancel_operation(st, &handle, fb_cancel_abort);
+    if (DetachHandle(*this, handle, st)) {
+      handle = 0;
+      broken = false;
+      return;
+    }
+    Kept& kept = KeptAttachments();
+    std::lock_guard<std::mutex> lock(kept.mutex);
+    kept.handles.emplace_back(name, handle);
+    g_kept = true;
+  }
+  handle = 0;  // unusable either way
+  // The server has already let go of a lost attachment: nothing is left to end.
+  if (!broken) throw e;
 }
 
 // ---------------------------------------------------------------- transaction
@@ -499,6 +562,7 @@ void TIBDatabase::Open() {
   EnsureClientEnvironment();
   std::string dpb = BuildDpb(*this);
   AttachAttempt attempt(DatabaseName);
+  DetachKeptAttachments(DatabaseName);
   ISC_STATUS_ARRAY st;
   isc_db_handle h = 0;
   if (isc_attach_database(st, 0, DatabaseName.c_str(), &h, short(dpb.size()), dpb.data())) {
@@ -618,11 +682,13 @@ TIBTransaction::~TIBTransaction() {
 }
 
 namespace {
-void FailNext(const std::string& databaseName, ibx_detail::InjectedAt at, long iscCode, const std::string& text) {
+void FailNext(const std::string& databaseName, ibx_detail::InjectedAt at, long iscCode, const std::string& text,
+              int times = 1) {
   ibx_detail::InjectedFailures& in = ibx_detail::Injected();
   std::lock_guard<std::mutex> lock(in.mutex);
-  in.next[{databaseName, at}] = {iscCode, text};
-  ibx_detail::g_injected = true;
+  if (times > 0) in.next[{databaseName, at}] = {iscCode, text, times};
+  else in.next.erase({databaseName, at});
+  ibx_detail::g_injected = !in.next.empty();
 }
 }  // namespace
 
@@ -632,6 +698,10 @@ void FailNextStatementForTesting(const std::string& databaseName, long iscCode, 
 
 void FailNextCommitForTesting(const std::string& databaseName, long iscCode, const std::string& text) {
   FailNext(databaseName, ibx_detail::InjectedAt::Commit, iscCode, text);
+}
+
+void FailNextDetachForTesting(const std::string& databaseName, long iscCode, int times) {
+  FailNext(databaseName, ibx_detail::InjectedAt::Detach, iscCode, {}, times);
 }
 
 uint64_t FirebirdTransactionsStarted() { return g_transactionsStarted.load(std::memory_order_relaxed); }

@@ -34,11 +34,11 @@ EIBError ErrorFromStatus(const ISC_STATUS* status, const std::string& context = 
 // database is lost (platform/db/reachability.h); a bugcheck of a database
 // opened in-process is the failure of this process's engine instead.
 void NoteLost(DatabaseImpl* db, const EIBError& e);
-// The failure FailNextStatementForTesting or FailNextCommitForTesting set
-// for `db`'s name and that step, if any: true with `status` filled (its
-// argument points into `text`) and the failure taken, for the caller to
-// raise as the engine's.
-enum class InjectedAt { Statement, Commit };
+// The failure FailNextStatementForTesting, FailNextCommitForTesting or
+// FailNextDetachForTesting set for `db`'s name and that step, if any: true
+// with `status` filled (its argument points into `text`) and the failure
+// taken, for the caller to raise as the engine's.
+enum class InjectedAt { Statement, Commit, Detach };
 bool InjectedFailure(const DatabaseImpl* db, InjectedAt at, ISC_STATUS* status, std::string& text);
 // Raises the error the engine inside this process failed with, once it has
 // (InProcessEngineFailed), when `name` is a database it opens: nothing is
@@ -71,6 +71,10 @@ void ReachedDatabase(const std::string& name);
 // How often `name` was reached again after it was lost, for an attachment
 // to note when it is made (DatabaseImpl::era).
 uint64_t TimesReachedAgain(const std::string& name);
+
+// Detaches the attachments to `name` whose detach failed twice and that the
+// client library still holds (DatabaseImpl::Detach keeps them for this).
+void DetachKeptAttachments(const std::string& name) noexcept;
 
 // Sets up the embedded engine's configuration before the first fbclient call
 // (see firebird_env.cpp). Safe to call from any thread, any number of times.

@@ -12,3 +12,8 @@
 // carried out, and the transaction stays for the caller to roll back. The
 // layer treats it as any error of the engine.
 void FailNextCommitForTesting(const std::string& databaseName, long iscCode, const std::string& text = {});
+
+// The next `times` detaches of attachments opened by the name `databaseName`
+// fail with the status that holds `iscCode`, without reaching the engine
+// (times 0 clears it).
+void FailNextDetachForTesting(const std::string& databaseName, long iscCode, int times = 1);
