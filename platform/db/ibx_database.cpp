@@ -295,9 +295,10 @@ void DatabaseImpl::Detach() {
     kept.handles.emplace_back(name, handle);
     g_kept = true;
   }
+  const bool perdida = Broken();
   handle = 0;  // unusable either way
   // The server has already let go of a lost attachment: nothing is left to end.
-  if (!broken) throw e;
+  if (!perdida) throw e;
 }
 
 // ---------------------------------------------------------------- transaction
@@ -549,6 +550,7 @@ void Attached(TIBDatabase& db, isc_db_handle h) {
   impl.name = db.DatabaseName;
   impl.broken = false;
   impl.era = TimesReachedAgain(db.DatabaseName);
+  impl.bugchecks = BugchecksMet(db.DatabaseName);
   impl.charsetId = CharsetId(db.CharSet.empty() ? "UTF8" : db.CharSet);
   if (db.StatementCacheSize > 0)
     impl.cache = std::make_unique<StatementCache>(impl, db.StatementCacheSize, db.StatementIdleLimit);
@@ -574,7 +576,7 @@ void TIBDatabase::Open() {
 
 void TIBDatabase::Close() { impl_->Detach(); }
 
-bool TIBDatabase::Broken() const { return impl_->broken; }
+bool TIBDatabase::Broken() const { return impl_->Broken(); }
 
 void TIBDatabase::CreateDatabase(int pageSize, const std::string& defaultCharSet) {
   if (impl_->Connected()) throw EDatabaseError("Database already connected");

@@ -71,6 +71,13 @@ void ReachedDatabase(const std::string& name);
 // How often `name` was reached again after it was lost, for an attachment
 // to note when it is made (DatabaseImpl::era).
 uint64_t TimesReachedAgain(const std::string& name);
+// How many bugchecks of `name` through a server this process has met (the
+// first of each, by an attachment made after the one before), for an
+// attachment to note when it is made (DatabaseImpl::bugchecks).
+uint64_t BugchecksMet(const std::string& name);
+// Wakes every pool of the process to close its idle attachments that met
+// or outlived a bugcheck (pool.cpp). Called with no lock held.
+void WakePoolsAfterBugcheck();
 
 // Detaches the attachments to `name` whose detach failed twice and that the
 // client library still holds (DatabaseImpl::Detach keeps them for this).
@@ -102,7 +109,8 @@ struct DatabaseImpl {
   // the handle stays set until the detach, which then raises nothing. Read
   // by the pool's threads too.
   std::atomic<bool> broken{false};
-  uint64_t era = 0;  // TimesReachedAgain(name) at the attach
+  uint64_t era = 0;        // TimesReachedAgain(name) at the attach
+  uint64_t bugchecks = 0;  // BugchecksMet(name) at the attach
   std::vector<TransactionImpl*> transactions;
   std::vector<StatementImpl*> statements;
   std::unique_ptr<StatementCache> cache;  // while attached and caching is on
@@ -115,6 +123,8 @@ struct DatabaseImpl {
 
   ~DatabaseImpl();
   bool Connected() const { return handle != 0; }
+  // Lost, or made before the last bugcheck of its database through a server.
+  bool Broken() const { return broken || BugchecksMet(name) != bugchecks; }
   void RequireConnected() const;
   void Detach();  // rolls back transactions, drops statements, detaches
   // Lends the kept read transaction (started when needed); every loan is

@@ -1,7 +1,9 @@
 #include "platform/db/pool.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -41,14 +43,73 @@ struct PoolState {
   bool stopping = false;
   std::thread sweeper;
   void Sweep();
+
+  // After a bugcheck of the database through a server: the idle attachments
+  // made before it are closed, then the owner's own (SetCloseOnBugcheck).
+  uint64_t bugchecksSeen = 0;
+  std::function<void()> closeOnBugcheck;
+  void CloseAfterBugcheck(std::unique_lock<std::mutex>& lock);
 };
+
+namespace {
+void CloseQuietly(TIBDatabase& db) {
+  try {
+    db.Close();
+  } catch (...) {
+    // A broken attachment may fail to detach; it is dropped all the same.
+  }
+}
+
+// The pools of the process, for a bugcheck to wake them.
+struct Pools {
+  std::mutex mutex;
+  std::vector<PoolState*> all;
+};
+Pools& AllPools() {
+  static Pools* pools = new Pools;
+  return *pools;
+}
+}  // namespace
+
+void WakePoolsAfterBugcheck() {
+  Pools& pools = AllPools();
+  std::lock_guard<std::mutex> lock(pools.mutex);
+  for (PoolState* p : pools.all) {
+    std::lock_guard<std::mutex> poolLock(p->mutex);
+    p->wake.notify_all();
+  }
+}
+
+// With `lock` held on entry and on return.
+void PoolState::CloseAfterBugcheck(std::unique_lock<std::mutex>& lock) {
+  const uint64_t met = BugchecksMet(databaseName);
+  if (met == bugchecksSeen) return;
+  bugchecksSeen = met;
+  std::vector<std::unique_ptr<TIBDatabase>> closing;
+  for (auto it = idle.begin(); it != idle.end();) {
+    if (it->db->Broken()) {
+      closing.push_back(std::move(it->db));
+      it = idle.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  const std::function<void()> close = closeOnBugcheck;
+  lock.unlock();
+  for (auto& db : closing) CloseQuietly(*db);
+  if (close) close();
+  lock.lock();
+}
 
 void PoolState::Sweep() {
   std::unique_lock<std::mutex> lock(mutex);
+  bugchecksSeen = BugchecksMet(databaseName);
   while (!stopping) {
     const auto limit = statementIdleLimit;
     wake.wait_for(lock,
                   limit.count() > 0 ? std::max(limit / 2, std::chrono::milliseconds(20)) : std::chrono::seconds(1));
+    if (stopping) break;
+    CloseAfterBugcheck(lock);
     if (stopping) break;
     const auto now = std::chrono::steady_clock::now();
     for (auto& i : idle) {
@@ -62,13 +123,7 @@ void PoolState::Sweep() {
 
 namespace {
 
-void CloseQuietly(TIBDatabase& db) {
-  try {
-    db.Close();
-  } catch (...) {
-    // A broken attachment may fail to detach; it is dropped all the same.
-  }
-}
+using ibx_detail::CloseQuietly;
 
 // True when the attachment still answers a trivial query.
 bool AttachmentAnswers(TIBDatabase& db) {
@@ -131,9 +186,17 @@ TIBConnectionPool::TIBConnectionPool(std::string databaseName, std::string userN
   state_->password = std::move(password);
   state_->maxIdle = maxIdle;
   state_->sweeper = std::thread([s = state_.get()] { s->Sweep(); });
+  ibx_detail::Pools& pools = ibx_detail::AllPools();
+  std::lock_guard<std::mutex> lock(pools.mutex);
+  pools.all.push_back(state_.get());
 }
 
 TIBConnectionPool::~TIBConnectionPool() {
+  {
+    ibx_detail::Pools& pools = ibx_detail::AllPools();
+    std::lock_guard<std::mutex> lock(pools.mutex);
+    pools.all.erase(std::remove(pools.all.begin(), pools.all.end(), state_.get()), pools.all.end());
+  }
   std::vector<ibx_detail::PoolState::Idle> idle;
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
@@ -168,7 +231,7 @@ std::unique_ptr<TIBLease> TIBConnectionPool::Acquire() {
     // Probing costs a round trip and a statement on every call; an attachment
     // that worked moments ago, with no connection found lost since, is lent
     // as it is.
-    if ((recent && db->Connected()) || AttachmentAnswers(*db))
+    if ((recent && db->Connected() && !db->Broken()) || AttachmentAnswers(*db))
       return std::unique_ptr<TIBLease>(new TIBLease(state_, std::move(db)));
     CloseQuietly(*db);  // dead (server restarted, attachment shut down): try the next one
   }
@@ -211,6 +274,11 @@ void TIBConnectionPool::SetStatementCache(size_t perAttachment, std::chrono::mil
   state_->statementCacheSize = perAttachment;
   state_->statementIdleLimit = idleLimit;
   state_->wake.notify_all();
+}
+
+void TIBConnectionPool::SetCloseOnBugcheck(std::function<void()> close) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->closeOnBugcheck = std::move(close);
 }
 
 const std::string& TIBConnectionPool::DatabaseName() const { return state_->databaseName; }

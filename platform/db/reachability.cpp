@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "platform/db/ibx_internal.h"
@@ -43,6 +44,11 @@ struct Estados {
   std::function<void(const DatabaseStateChange&)> listener;
   // The error the engine inside this process failed with, once it has.
   std::optional<EIBError> engineFailure;
+  // How many bugchecks of each server's database the process met (only those
+  // that met one): an attachment made before the last one is closed.
+  std::map<std::string, uint64_t> bugchecks;
+  // Databases opened in-process that tests take for a server's.
+  std::set<std::string> asServer;
 };
 Estados& G() {
   static Estados* estados = new Estados;
@@ -52,9 +58,21 @@ std::atomic<size_t> g_lostCount{0};      // G().lost.size(): nothing to look up 
 std::atomic<size_t> g_regresosCount{0};  // G().regresos.size()
 std::atomic<uint64_t> g_losses{0};
 std::atomic<bool> g_engineFailed{false};  // G().engineFailure is set
+std::atomic<size_t> g_bugchecksCount{0};  // G().bugchecks.size()
+std::atomic<bool> g_asServer{false};      // G().asServer is not empty
 
-// A database the engine inside this process opens (no server named).
-bool InProcess(const std::string& name) { return !DatabaseLocation::Parse(name).HasHost(); }
+// With G().mutex held: a database the engine inside this process opens (no
+// server named, nor taken for a server's by a test).
+bool InProcess(const std::string& name) {
+  if (g_asServer.load() && G().asServer.count(name)) return false;
+  return !DatabaseLocation::Parse(name).HasHost();
+}
+
+// With G().mutex held.
+uint64_t Bugchecks(const std::string& name) {
+  auto it = G().bugchecks.find(name);
+  return it == G().bugchecks.end() ? 0 : it->second;
+}
 
 // With G().mutex held: `e` is a bugcheck of `name`, opened in-process. The
 // first tells the listener; the pools probe their idle attachments.
@@ -109,16 +127,33 @@ void NoteLost(DatabaseImpl* db, const EIBError& e) {
     return;
   }
   db->broken = true;
-  std::lock_guard<std::mutex> lock(G().mutex);
-  const std::string& name = db->name;
-  if (e.IsBugcheck() && InProcess(name)) return MarkEngineFailed(name, e);
-  if (db->era < Regresos(name)) {
-    // Made before the database was last reached again: a leftover of an
-    // outage already over (found by a pool's probe), not a new one.
-    g_losses.fetch_add(1, std::memory_order_relaxed);
-    return;
+  bool bugcheck = false;  // a new one: the pools close what it left
+  {
+    std::lock_guard<std::mutex> lock(G().mutex);
+    const std::string& name = db->name;
+    if (e.IsBugcheck() && InProcess(name)) return MarkEngineFailed(name, e);
+    // A server refuses a database after its bugcheck until every attachment
+    // to it is closed: those made before it are ended, and met no news.
+    if (e.IsBugcheck() && db->bugchecks == Bugchecks(name)) {
+      ++G().bugchecks[name];
+      g_bugchecksCount = G().bugchecks.size();
+      bugcheck = true;
+    }
+    if (db->era < Regresos(name)) {
+      // Made before the database was last reached again: a leftover of an
+      // outage already over (found by a pool's probe), not a new one.
+      g_losses.fetch_add(1, std::memory_order_relaxed);
+    } else {
+      MarkLost(name, e);
+    }
   }
-  MarkLost(name, e);
+  if (bugcheck) WakePoolsAfterBugcheck();
+}
+
+uint64_t BugchecksMet(const std::string& name) {
+  if (g_bugchecksCount.load() == 0) return 0;
+  std::lock_guard<std::mutex> lock(G().mutex);
+  return Bugchecks(name);
 }
 
 uint64_t TimesReachedAgain(const std::string& name) {
@@ -128,9 +163,9 @@ uint64_t TimesReachedAgain(const std::string& name) {
 }
 
 void RaiseIfEngineFailed(const std::string& name) {
-  if (!g_engineFailed.load() || !InProcess(name)) return;
+  if (!g_engineFailed.load()) return;
   std::lock_guard<std::mutex> lock(G().mutex);
-  if (G().engineFailure) throw *G().engineFailure;
+  if (G().engineFailure && InProcess(name)) throw *G().engineFailure;
 }
 
 AttachAttempt::AttachAttempt(std::string name) : name_(std::move(name)) {
@@ -199,15 +234,21 @@ void SetDatabaseStateListener(std::function<void(const DatabaseStateChange&)> li
 }
 
 bool DatabaseReachable(const std::string& databaseName) {
-  if (g_engineFailed.load() && InProcess(databaseName)) return false;
-  if (g_lostCount.load() == 0) return true;
+  if (g_lostCount.load() == 0 && !g_engineFailed.load()) return true;
   std::lock_guard<std::mutex> lock(G().mutex);
+  if (G().engineFailure && InProcess(databaseName)) return false;
   return G().lost.find(databaseName) == G().lost.end();
 }
 
 uint64_t ConnectionLossCount() { return g_losses.load(std::memory_order_relaxed); }
 
 bool InProcessEngineFailed() { return g_engineFailed.load(); }
+
+void OpenedThroughAServerForTesting(const std::string& databaseName) {
+  std::lock_guard<std::mutex> lock(G().mutex);
+  G().asServer.insert(databaseName);
+  g_asServer = true;
+}
 
 void ForgetEngineFailureForTesting() {
   std::lock_guard<std::mutex> lock(G().mutex);

@@ -333,3 +333,70 @@ TEST(ConnectionPool, ABugcheckThroughAServerIsAnOutageOfThatDatabase) {
     ibx_detail::ReachedDatabase(nombre);  // the outage ends: nothing is left for the next case
   }
 }
+
+// Through a server, a bugcheck keeps the database refused until every
+// attachment to it is closed: the pool closes its idle attachments at once
+// and a lease's as it ends, the owner's own attachment is closed on the
+// pool's thread, and the next lease answers on a new attachment.
+TEST(ConnectionPool, ABugcheckThroughAServerClosesEveryAttachmentToThatDatabase) {
+  TestDb db;  // its own attachment counts the others
+  OpenedThroughAServerForTesting(db.path);
+  auto otras = [&] {
+    return std::stoi(db.Valor("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                              "AND MON$SYSTEM_FLAG = 0"));
+  };
+  TIBConnectionPool pool(db.path, "SYSDBA", "");
+  pool.SetProbeAfterIdle(std::chrono::minutes(10));
+  TIBDatabase propia;  // an owner's attachment of its own
+  propia.DatabaseName = db.path;
+  propia.Open();
+  std::atomic<int> cierres{0};
+  pool.SetCloseOnBugcheck([&] {
+    if (propia.Broken()) propia.Close();
+    ++cierres;
+  });
+  {
+    auto a = pool.Acquire(), b = pool.Acquire(), c = pool.Acquire();
+    for (TIBLease* l : {a.get(), b.get(), c.get()}) Conexion(*l);
+  }
+  auto enUso = pool.Acquire();
+  Conexion(*enUso);
+  ASSERT_EQ(pool.IdleCount(), 2u);
+  ASSERT_EQ(otras(), 4);
+
+  Oyente oyente;
+  FailNextStatementForTesting(db.path, isc_bug_check, "decompression overran buffer (179), file: sqz.cpp line: 239");
+  {
+    auto l = pool.Acquire();
+    const std::optional<EIBError> fallo = FalloDe(*l);
+    ASSERT_TRUE(fallo);
+    EXPECT_TRUE(fallo->IsBugcheck()) << fallo->what();
+  }
+  EXPECT_FALSE(InProcessEngineFailed());
+  const auto hasta = std::chrono::steady_clock::now() + std::chrono::milliseconds(service_test::EsperaLlamadaMs());
+  while ((pool.IdleCount() > 0 || cierres == 0) && std::chrono::steady_clock::now() < hasta)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(pool.IdleCount(), 0u);
+  ASSERT_EQ(cierres, 1);
+  EXPECT_FALSE(propia.Connected());
+  EXPECT_TRUE(enUso->Database().Broken());
+  EXPECT_EQ(otras(), 1) << "only the lease in use is left";
+  enUso.reset();
+  EXPECT_EQ(pool.IdleCount(), 0u);
+  EXPECT_EQ(otras(), 0);
+
+  // The first attach the server takes ends the outage.
+  {
+    auto l = pool.Acquire();
+    const std::optional<EIBError> fallo = FalloDe(*l);
+    EXPECT_FALSE(fallo) << fallo->what();
+    EXPECT_FALSE(l->Database().Broken());
+  }
+  EXPECT_EQ(pool.IdleCount(), 1u);
+  EXPECT_TRUE(DatabaseReachable(db.path));
+  ASSERT_EQ(oyente.cambios.size(), 2u);
+  EXPECT_FALSE(oyente.cambios[0].reachable);
+  EXPECT_TRUE(oyente.cambios[1].reachable);
+  propia.Open();  // the owner's next use
+  EXPECT_FALSE(propia.Broken());
+}
