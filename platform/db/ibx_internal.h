@@ -68,6 +68,9 @@ class AttachAttempt {
 
 // A probe of an attachment to `name` answered: the database is reachable.
 void ReachedDatabase(const std::string& name);
+// A lease of an attachment to `name` ended with the attachment working: the
+// end of an outage begun by a bugcheck, once quiet long enough, is told.
+void WorkedOn(const std::string& name);
 // How often `name` was reached again after it was lost, for an attachment
 // to note when it is made (DatabaseImpl::era).
 uint64_t TimesReachedAgain(const std::string& name);

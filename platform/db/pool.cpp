@@ -169,6 +169,7 @@ TIBLease::~TIBLease() {
   tr_.reset();
   // An attachment the server dropped is closed, never lent again.
   if (!discard_ && db_->Connected() && !db_->Broken()) {
+    ibx_detail::WorkedOn(db_->DatabaseName);
     std::lock_guard<std::mutex> lock(pool_->mutex);
     if (!pool_->closed && pool_->idle.size() < pool_->maxIdle) {
       pool_->idle.push_back({std::move(db_), std::chrono::steady_clock::now(), ConnectionLossCount()});

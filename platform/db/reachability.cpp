@@ -22,6 +22,9 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kFirstWait{100};
 constexpr milliseconds kLongestWait{1000};
+// A database lost by a bugcheck counts as failing until this long has passed
+// since its last bugcheck, though it answers in between.
+constexpr milliseconds kQuietAfterBugcheck{10000};
 
 // A database found lost and not reached since.
 struct Lost {
@@ -30,6 +33,11 @@ struct Lost {
   Clock::time_point nextTry{};    // no attach before this
   milliseconds wait{0};           // the back-off after the last failed attach
   EIBError last{"", 0, 0, true};  // what an open in the back-off raises
+  // Lost by a bugcheck: when the last one came, and whether the database
+  // answers again meanwhile (its attaches go through, it is reachable).
+  bool bugcheck = false;
+  Clock::time_point lastBugcheck{};
+  bool answering = false;
 };
 
 // What the process knows, guarded by `mutex`. Never destroyed: attachments
@@ -60,6 +68,7 @@ std::atomic<uint64_t> g_losses{0};
 std::atomic<bool> g_engineFailed{false};  // G().engineFailure is set
 std::atomic<size_t> g_bugchecksCount{0};  // G().bugchecks.size()
 std::atomic<bool> g_asServer{false};      // G().asServer is not empty
+std::atomic<int64_t> g_quietMs{kQuietAfterBugcheck.count()};
 
 // With G().mutex held: a database the engine inside this process opens (no
 // server named, nor taken for a server's by a test).
@@ -84,8 +93,9 @@ void MarkEngineFailed(const std::string& name, const EIBError& e) {
   if (G().listener) G().listener({name, false, 0, e.what(), true});
 }
 
-// With G().mutex held: the database is lost (anew or still), one more failure.
-Lost& MarkLost(const std::string& name, const EIBError& e) {
+// With G().mutex held: the database is lost (anew or still), one more
+// failure; `met` when a call met a bugcheck (not an attach refused after one).
+Lost& MarkLost(const std::string& name, const EIBError& e, bool met) {
   auto [it, nuevo] = G().lost.try_emplace(name);
   Lost& l = it->second;
   if (nuevo) {
@@ -94,6 +104,11 @@ Lost& MarkLost(const std::string& name, const EIBError& e) {
   }
   ++l.failures;
   l.last = EIBError(e.what(), e.IBErrorCode, e.SQLCode, true);
+  l.answering = false;
+  if (met && e.IsBugcheck()) {
+    l.bugcheck = true;
+    l.lastBugcheck = Clock::now();
+  }
   g_losses.fetch_add(1, std::memory_order_relaxed);
   return l;
 }
@@ -104,15 +119,29 @@ uint64_t Regresos(const std::string& name) {
   return it == G().regresos.end() ? 0 : it->second;
 }
 
-// With G().mutex held: the database answers.
+// With G().mutex held: the database answers. After a bugcheck it is taken
+// as failing still (one outage however many calls meet the bugcheck again)
+// until a quiet spell without one has passed; it answers meanwhile.
 void MarkReached(const std::string& name) {
   auto it = G().lost.find(name);
   if (it == G().lost.end()) return;
-  const uint64_t failures = it->second.failures;
+  Lost& l = it->second;
+  const bool quiet = !l.bugcheck || Clock::now() - l.lastBugcheck >= milliseconds(g_quietMs.load());
+  if (!quiet && l.answering) return;
+  if (!l.answering) {
+    ++G().regresos[name];
+    g_regresosCount = G().regresos.size();
+  }
+  if (!quiet) {
+    l.answering = true;
+    l.trying = false;
+    l.wait = milliseconds(0);  // the next bugcheck's attach goes at once
+    l.nextTry = {};
+    return;
+  }
+  const uint64_t failures = l.failures;
   G().lost.erase(it);
   g_lostCount = G().lost.size();
-  ++G().regresos[name];
-  g_regresosCount = G().regresos.size();
   if (G().listener) G().listener({name, true, failures, {}});
 }
 
@@ -144,7 +173,7 @@ void NoteLost(DatabaseImpl* db, const EIBError& e) {
       // outage already over (found by a pool's probe), not a new one.
       g_losses.fetch_add(1, std::memory_order_relaxed);
     } else {
-      MarkLost(name, e);
+      MarkLost(name, e, true);
     }
   }
   if (bugcheck) WakePoolsAfterBugcheck();
@@ -175,6 +204,7 @@ AttachAttempt::AttachAttempt(std::string name) : name_(std::move(name)) {
   auto it = G().lost.find(name_);
   if (it == G().lost.end()) return;
   Lost& l = it->second;
+  if (l.answering) return;
   if (l.trying || Clock::now() < l.nextTry) {
     ++l.failures;
     throw l.last;
@@ -213,7 +243,7 @@ EIBError AttachAttempt::Failed(EIBError e) {
     if (it != G().lost.end()) it->second.trying = false;
     return e;
   }
-  Lost& l = MarkLost(name_, e);
+  Lost& l = MarkLost(name_, e, false);
   l.trying = false;
   l.wait = l.wait.count() == 0 ? kFirstWait : std::min(l.wait * 2, kLongestWait);
   l.nextTry = Clock::now() + l.wait;
@@ -224,6 +254,13 @@ void ReachedDatabase(const std::string& name) {
   if (g_lostCount.load() == 0) return;
   std::lock_guard<std::mutex> lock(G().mutex);
   MarkReached(name);
+}
+
+void WorkedOn(const std::string& name) {
+  if (g_lostCount.load() == 0) return;
+  std::lock_guard<std::mutex> lock(G().mutex);
+  auto it = G().lost.find(name);
+  if (it != G().lost.end() && it->second.answering) MarkReached(name);
 }
 
 }  // namespace ibx_detail
@@ -237,12 +274,17 @@ bool DatabaseReachable(const std::string& databaseName) {
   if (g_lostCount.load() == 0 && !g_engineFailed.load()) return true;
   std::lock_guard<std::mutex> lock(G().mutex);
   if (G().engineFailure && InProcess(databaseName)) return false;
-  return G().lost.find(databaseName) == G().lost.end();
+  const auto it = G().lost.find(databaseName);
+  return it == G().lost.end() || it->second.answering;
 }
 
 uint64_t ConnectionLossCount() { return g_losses.load(std::memory_order_relaxed); }
 
 bool InProcessEngineFailed() { return g_engineFailed.load(); }
+
+void SetQuietAfterBugcheckForTesting(std::chrono::milliseconds quiet) {
+  g_quietMs = quiet.count() < 0 ? kQuietAfterBugcheck.count() : quiet.count();
+}
 
 void OpenedThroughAServerForTesting(const std::string& databaseName) {
   std::lock_guard<std::mutex> lock(G().mutex);

@@ -52,6 +52,12 @@ struct Oyente {
   std::vector<DatabaseStateChange> cambios;
 };
 
+// How long a database lost by a bugcheck counts as failing, while it lives.
+struct Calma {
+  explicit Calma(std::chrono::milliseconds calma) { SetQuietAfterBugcheckForTesting(calma); }
+  ~Calma() { SetQuietAfterBugcheckForTesting(std::chrono::milliseconds(-1)); }
+};
+
 // The error of a lease's first statement; nothing when it answers.
 std::optional<EIBError> FalloDe(TIBLease& l) {
   try {
@@ -309,6 +315,7 @@ TEST(ConnectionPool, ABugcheckOfADatabaseOpenedInProcessStopsEveryUseOfTheEngine
 // it down or restarts: the attachment is dropped and the database lost, as
 // in any outage, and the process goes on.
 TEST(ConnectionPool, ABugcheckThroughAServerIsAnOutageOfThatDatabase) {
+  Calma calma(std::chrono::milliseconds(0));
   for (const char* nombre : {"127.0.0.1/3050:/srv/datos/HOTEL.FDB", "servidor-hotel:/srv/datos/HOTEL.FDB"}) {
     SCOPED_TRACE(nombre);
     Oyente oyente;
@@ -339,6 +346,7 @@ TEST(ConnectionPool, ABugcheckThroughAServerIsAnOutageOfThatDatabase) {
 // and a lease's as it ends, the owner's own attachment is closed on the
 // pool's thread, and the next lease answers on a new attachment.
 TEST(ConnectionPool, ABugcheckThroughAServerClosesEveryAttachmentToThatDatabase) {
+  Calma calma(std::chrono::milliseconds(0));
   TestDb db;  // its own attachment counts the others
   OpenedThroughAServerForTesting(db.path);
   auto otras = [&] {
@@ -399,4 +407,48 @@ TEST(ConnectionPool, ABugcheckThroughAServerClosesEveryAttachmentToThatDatabase)
   EXPECT_TRUE(oyente.cambios[1].reachable);
   propia.Open();  // the owner's next use
   EXPECT_FALSE(propia.Broken());
+}
+
+// A bugcheck that calls meet again and again (a corrupt page that every save
+// reads; in SuperClassic, one attachment's bugcheck each time) is one outage,
+// however many calls fail and whatever answers in between: it is heard lost
+// once, and back once, with every failed call, when a call ends well after a
+// quiet spell without a bugcheck. The database answers meanwhile.
+TEST(ConnectionPool, CallsThatMeetABugcheckAgainAreOneOutage) {
+  for (int fallidas : {1, 3, 16}) {
+    SCOPED_TRACE(fallidas);
+    Calma calma(std::chrono::hours(1));
+    TestDb db;
+    db.db.Close();
+    OpenedThroughAServerForTesting(db.path);
+    TIBConnectionPool pool(db.path, "SYSDBA", "");
+    Oyente oyente;
+    for (int i = 0; i < fallidas; ++i) {
+      FailNextStatementForTesting(db.path, isc_bug_check,
+                                  "decompression overran buffer (179), file: sqz.cpp line: 239");
+      {
+        auto l = pool.Acquire();
+        const std::optional<EIBError> fallo = FalloDe(*l);
+        ASSERT_TRUE(fallo);
+        EXPECT_TRUE(fallo->IsBugcheck()) << fallo->what();
+      }
+      auto l = pool.Acquire();
+      const std::optional<EIBError> fallo = FalloDe(*l);
+      EXPECT_FALSE(fallo) << fallo->what();
+      EXPECT_TRUE(DatabaseReachable(db.path));
+    }
+    ASSERT_EQ(oyente.cambios.size(), 1u);
+    EXPECT_FALSE(oyente.cambios[0].reachable);
+    EXPECT_NE(oyente.cambios[0].error.find("decompression overran buffer (179)"), std::string::npos)
+        << oyente.cambios[0].error;
+
+    SetQuietAfterBugcheckForTesting(std::chrono::milliseconds(0));
+    {
+      auto l = pool.Acquire();
+      EXPECT_FALSE(FalloDe(*l));
+    }
+    ASSERT_EQ(oyente.cambios.size(), 2u);
+    EXPECT_TRUE(oyente.cambios[1].reachable);
+    EXPECT_EQ(oyente.cambios[1].failures, uint64_t(fallidas));
+  }
 }
