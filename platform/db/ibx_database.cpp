@@ -72,8 +72,9 @@ bool AttachmentLost(DatabaseImpl* db) {
   return isc_database_info(st, &db->handle, 1, &item, sizeof answer, answer) != 0 && LostStatus(st);
 }
 
-// What FailNextStatementForTesting and FailNextCommitForTesting set: per
-// database name and step, the code and the text of the next one's error.
+// What FailNextStatementForTesting, FailNextCommitForTesting and
+// FailNextDetachForTesting set: per database name and step, the code and the
+// text of the next ones' error, and how many of them fail.
 struct InjectedFailures {
   struct Failure {
     long code = 0;
@@ -273,32 +274,33 @@ void DatabaseImpl::Detach() {
   for (auto* t : transactions) t->RollbackNoThrow();
   EndLecturas();
   ISC_STATUS_ARRAY st;
-  if (DetachHandle(*this, handle, st)) {
-    handle = 0;
-    broken = false;
-    return;
-  }
-  EIBError e = ErrorFromStatus(st);
-  NoteLost(this, e);
-  // A failed engine inside the process is asked nothing more; the process ends.
-  if (!InProcessEngineFailed() || DatabaseLocation::Parse(name).HasHost()) {
-    // Its connection cut (a server's attachment ends on the server with it),
-    // the attachment is detached once more, or kept to be detached later.
-    fb_cancel_operation(st, &handle, fb_cancel_abort);
-    if (DetachHandle(*this, handle, st)) {
-      handle = 0;
-      broken = false;
+  if (!DetachHandle(*this, handle, st)) {
+    EIBError e = ErrorFromStatus(st);
+    NoteLost(this, e);
+    // A failed engine inside the process is asked nothing more; the process ends.
+    bool left = InProcessEngineFailed() && !DatabaseLocation::Parse(name).HasHost();
+    if (!left) {
+      // Its connection cut (a server's attachment ends on the server with
+      // it), the attachment is detached once more, or kept to be detached later.
+      fb_cancel_operation(st, &handle, fb_cancel_abort);
+      left = !DetachHandle(*this, handle, st);
+      if (left) {
+        Kept& k = KeptAttachments();
+        std::lock_guard<std::mutex> lock(k.mutex);
+        k.handles.emplace_back(name, handle);
+        g_kept = true;
+      }
+    }
+    if (left) {
+      const bool perdida = Broken();
+      handle = 0;  // unusable either way
+      // The server has already let go of a lost attachment: nothing is left to end.
+      if (!perdida) throw e;
       return;
     }
-    Kept& kept = KeptAttachments();
-    std::lock_guard<std::mutex> lock(kept.mutex);
-    kept.handles.emplace_back(name, handle);
-    g_kept = true;
   }
-  const bool perdida = Broken();
-  handle = 0;  // unusable either way
-  // The server has already let go of a lost attachment: nothing is left to end.
-  if (!perdida) throw e;
+  handle = 0;
+  broken = false;
 }
 
 // ---------------------------------------------------------------- transaction
