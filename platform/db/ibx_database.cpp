@@ -72,8 +72,8 @@ bool AttachmentLost(DatabaseImpl* db) {
   return isc_database_info(st, &db->handle, 1, &item, sizeof answer, answer) != 0 && LostStatus(st);
 }
 
-// What FailNextStatementForTesting, FailNextCommitForTesting and
-// FailNextDetachForTesting set: per database name and step, the code and the
+// What FailNextStatementForTesting, FailNextCommitForTesting,
+// FailNextAttachForTesting and FailNextDetachForTesting set: per database name and step, the code and the
 // text of the next ones' error, and how many of them fail.
 struct InjectedFailures {
   struct Failure {
@@ -103,12 +103,16 @@ void RaiseStatusOn(DatabaseImpl* db, const ISC_STATUS* status, const std::string
 }
 
 bool InjectedFailure(const DatabaseImpl* db, InjectedAt at, ISC_STATUS* status, std::string& text) {
-  if (!g_injected.load(std::memory_order_relaxed) || !db) return false;
+  return db && InjectedFailure(db->name, at, status, text);
+}
+
+bool InjectedFailure(const std::string& name, InjectedAt at, ISC_STATUS* status, std::string& text) {
+  if (!g_injected.load(std::memory_order_relaxed)) return false;
   InjectedFailures& in = Injected();
   long code = 0;
   {
     std::lock_guard<std::mutex> lock(in.mutex);
-    const auto it = in.next.find({db->name, at});
+    const auto it = in.next.find({name, at});
     if (it == in.next.end()) return false;
     code = it->second.code;
     text = it->second.text;
@@ -245,8 +249,8 @@ Kept& KeptAttachments() {
 }
 
 // False with `st` filled when the attachment is still there.
-bool DetachHandle(const DatabaseImpl& db, isc_db_handle& h, ISC_STATUS* st) {
-  if (std::string text; InjectedFailure(&db, InjectedAt::Detach, st, text)) return false;
+bool DetachHandle(const std::string& name, isc_db_handle& h, ISC_STATUS* st) {
+  if (std::string text; InjectedFailure(name, InjectedAt::Detach, st, text)) return false;
   return isc_detach_database(st, &h) == 0;
 }
 
@@ -256,12 +260,10 @@ void DetachKeptAttachments(const std::string& name) noexcept {
   if (!g_kept.load()) return;
   Kept& kept = KeptAttachments();
   std::lock_guard<std::mutex> lock(kept.mutex);
-  DatabaseImpl db;  // for the name the test hooks go by; never attached
-  db.name = name;
   auto& v = kept.handles;
   for (auto it = v.begin(); it != v.end();) {
     ISC_STATUS_ARRAY st;
-    if (it->first == name && DetachHandle(db, it->second, st)) it = v.erase(it);
+    if (it->first == name && DetachHandle(name, it->second, st)) it = v.erase(it);
     else ++it;
   }
   g_kept = !v.empty();
@@ -274,7 +276,7 @@ void DatabaseImpl::Detach() {
   for (auto* t : transactions) t->RollbackNoThrow();
   EndLecturas();
   ISC_STATUS_ARRAY st;
-  if (!DetachHandle(*this, handle, st)) {
+  if (!DetachHandle(name, handle, st)) {
     EIBError e = ErrorFromStatus(st);
     NoteLost(this, e);
     // A failed engine inside the process is asked nothing more; the process ends.
@@ -283,7 +285,7 @@ void DatabaseImpl::Detach() {
       // Its connection cut (a server's attachment ends on the server with
       // it), the attachment is detached once more, or kept to be detached later.
       fb_cancel_operation(st, &handle, fb_cancel_abort);
-      left = !DetachHandle(*this, handle, st);
+      left = !DetachHandle(name, handle, st);
       if (left) {
         Kept& k = KeptAttachments();
         std::lock_guard<std::mutex> lock(k.mutex);
@@ -569,7 +571,9 @@ void TIBDatabase::Open() {
   DetachKeptAttachments(DatabaseName);
   ISC_STATUS_ARRAY st;
   isc_db_handle h = 0;
-  if (isc_attach_database(st, 0, DatabaseName.c_str(), &h, short(dpb.size()), dpb.data())) {
+  std::string injected;
+  if (InjectedFailure(DatabaseName, InjectedAt::Attach, st, injected) ||
+      isc_attach_database(st, 0, DatabaseName.c_str(), &h, short(dpb.size()), dpb.data())) {
     throw attempt.Failed(ErrorFromStatus(st));
   }
   attempt.Succeeded();
@@ -702,6 +706,10 @@ void FailNextStatementForTesting(const std::string& databaseName, long iscCode, 
 
 void FailNextCommitForTesting(const std::string& databaseName, long iscCode, const std::string& text) {
   FailNext(databaseName, ibx_detail::InjectedAt::Commit, iscCode, text);
+}
+
+void FailNextAttachForTesting(const std::string& databaseName, long iscCode, const std::string& text) {
+  FailNext(databaseName, ibx_detail::InjectedAt::Attach, iscCode, text);
 }
 
 void FailNextDetachForTesting(const std::string& databaseName, long iscCode, int times) {

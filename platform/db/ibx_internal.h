@@ -34,12 +34,13 @@ EIBError ErrorFromStatus(const ISC_STATUS* status, const std::string& context = 
 // database is lost (platform/db/reachability.h); a bugcheck of a database
 // opened in-process is the failure of this process's engine instead.
 void NoteLost(DatabaseImpl* db, const EIBError& e);
-// The failure FailNextStatementForTesting, FailNextCommitForTesting or
-// FailNextDetachForTesting set for `db`'s name and that step, if any: true
+// The failure FailNextStatementForTesting, FailNextCommitForTesting,
+// FailNextAttachForTesting or FailNextDetachForTesting set for `db`'s name and that step, if any: true
 // with `status` filled (its argument points into `text`) and the failure
 // taken, for the caller to raise as the engine's.
-enum class InjectedAt { Statement, Commit, Detach };
+enum class InjectedAt { Statement, Commit, Attach, Detach };
 bool InjectedFailure(const DatabaseImpl* db, InjectedAt at, ISC_STATUS* status, std::string& text);
+bool InjectedFailure(const std::string& name, InjectedAt at, ISC_STATUS* status, std::string& text);
 // Raises the error the engine inside this process failed with, once it has
 // (InProcessEngineFailed), when `name` is a database it opens: nothing is
 // asked of that engine again.
@@ -58,9 +59,13 @@ class AttachAttempt {
   AttachAttempt(const AttachAttempt&) = delete;
   AttachAttempt& operator=(const AttachAttempt&) = delete;
   void Succeeded();
+  // A refusal for a bugcheck of a server's database ("can't attach after
+  // bugcheck") counts as one met: every attachment of the process to it is
+  // closed.
   EIBError Failed(EIBError e);
 
  private:
+  EIBError Note(EIBError e);
   std::string name_;
   bool trying_ = false;  // let through while the database is lost
   bool reported_ = false;

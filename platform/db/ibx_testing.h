@@ -17,3 +17,8 @@ void FailNextCommitForTesting(const std::string& databaseName, long iscCode, con
 // fail with the status that holds `iscCode`, without reaching the engine
 // (times 0 clears it).
 void FailNextDetachForTesting(const std::string& databaseName, long iscCode, int times = 1);
+
+// The next attach by the name `databaseName` fails with the status that holds
+// `iscCode` (with `text` as its argument when given), without reaching the
+// engine.
+void FailNextAttachForTesting(const std::string& databaseName, long iscCode, const std::string& text = {});

@@ -93,9 +93,8 @@ void MarkEngineFailed(const std::string& name, const EIBError& e) {
   if (G().listener) G().listener({name, false, 0, e.what(), true});
 }
 
-// With G().mutex held: the database is lost (anew or still), one more
-// failure; `met` when a call met a bugcheck (not an attach refused after one).
-Lost& MarkLost(const std::string& name, const EIBError& e, bool met) {
+// With G().mutex held: the database is lost (anew or still), one more failure.
+Lost& MarkLost(const std::string& name, const EIBError& e) {
   auto [it, nuevo] = G().lost.try_emplace(name);
   Lost& l = it->second;
   if (nuevo) {
@@ -105,7 +104,7 @@ Lost& MarkLost(const std::string& name, const EIBError& e, bool met) {
   ++l.failures;
   l.last = EIBError(e.what(), e.IBErrorCode, e.SQLCode, true);
   l.answering = false;
-  if (met && e.IsBugcheck()) {
+  if (e.IsBugcheck()) {
     l.bugcheck = true;
     l.lastBugcheck = Clock::now();
   }
@@ -173,7 +172,7 @@ void NoteLost(DatabaseImpl* db, const EIBError& e) {
       // outage already over (found by a pool's probe), not a new one.
       g_losses.fetch_add(1, std::memory_order_relaxed);
     } else {
-      MarkLost(name, e, true);
+      MarkLost(name, e);
     }
   }
   if (bugcheck) WakePoolsAfterBugcheck();
@@ -226,7 +225,7 @@ void AttachAttempt::Succeeded() {
   MarkReached(name_);
 }
 
-EIBError AttachAttempt::Failed(EIBError e) {
+EIBError AttachAttempt::Note(EIBError e) {
   reported_ = true;
   std::lock_guard<std::mutex> lock(G().mutex);
   auto it = G().lost.find(name_);
@@ -243,10 +242,26 @@ EIBError AttachAttempt::Failed(EIBError e) {
     if (it != G().lost.end()) it->second.trying = false;
     return e;
   }
-  Lost& l = MarkLost(name_, e, false);
+  Lost& l = MarkLost(name_, e);
   l.trying = false;
   l.wait = l.wait.count() == 0 ? kFirstWait : std::min(l.wait * 2, kLongestWait);
   l.nextTry = Clock::now() + l.wait;
+  return e;
+}
+
+EIBError AttachAttempt::Failed(EIBError e) {
+  e = Note(std::move(e));
+  if (!e.IsBugcheck() || !e.IsConnectionLost() || InProcessEngineFailed()) return e;
+  // A server that refuses the database after a bugcheck ("can't attach after
+  // bugcheck") takes it again only once every attachment to it is closed,
+  // this process's too, though none of its calls met the bugcheck itself.
+  {
+    std::lock_guard<std::mutex> lock(G().mutex);
+    if (InProcess(name_)) return e;
+    ++G().bugchecks[name_];
+    g_bugchecksCount = G().bugchecks.size();
+  }
+  WakePoolsAfterBugcheck();
   return e;
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/db/ibx.h"
 #include "platform/db/ibx_internal.h"
+#include "platform/db/ibx_testing.h"
 #include "platform/db/pool.h"
 #include "platform/db/reachability.h"
 #include "service_support.h"
@@ -451,4 +452,55 @@ TEST(ConnectionPool, CallsThatMeetABugcheckAgainAreOneOutage) {
     EXPECT_TRUE(oyente.cambios[1].reachable);
     EXPECT_EQ(oyente.cambios[1].failures, uint64_t(fallidas));
   }
+}
+
+// An attach that a server refuses after a bugcheck ("can't attach after
+// bugcheck") closes every attachment the process holds to that database as
+// a bugcheck met does, though no call of this process met it: the server
+// takes the database again only once all are closed.
+TEST(ConnectionPool, AnAttachRefusedAfterABugcheckClosesEveryAttachmentToThatDatabase) {
+  Calma calma(std::chrono::milliseconds(0));
+  TestDb db;  // its own attachment counts the others
+  OpenedThroughAServerForTesting(db.path);
+  TIBConnectionPool pool(db.path, "SYSDBA", "");
+  TIBDatabase propia;  // an owner's attachment of its own
+  propia.DatabaseName = db.path;
+  propia.Open();
+  std::atomic<int> cierres{0};
+  pool.SetCloseOnBugcheck([&] {
+    if (propia.Broken()) propia.Close();
+    ++cierres;
+  });
+  auto a = pool.Acquire(), b = pool.Acquire();
+  for (TIBLease* l : {a.get(), b.get()}) Conexion(*l);
+
+  FailNextAttachForTesting(db.path, isc_bug_check, "can't attach after bugcheck");
+  try {
+    pool.Acquire();
+    ADD_FAILURE() << "an attach the server refused";
+  } catch (const EIBError& e) {
+    EXPECT_TRUE(e.IsBugcheck()) << e.what();
+  }
+  EXPECT_TRUE(a->Database().Broken());
+  a.reset();
+  b.reset();
+  const auto hasta = std::chrono::steady_clock::now() + std::chrono::milliseconds(service_test::EsperaLlamadaMs());
+  while (cierres == 0 && std::chrono::steady_clock::now() < hasta)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(pool.IdleCount(), 0u);
+  EXPECT_FALSE(propia.Connected());
+  EXPECT_EQ(std::stoi(db.Valor("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                               "AND MON$SYSTEM_FLAG = 0")),
+            0);
+  const auto otraVez = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  std::unique_ptr<TIBLease> l;
+  while (!l && std::chrono::steady_clock::now() < otraVez) {
+    try {
+      l = pool.Acquire();  // the back-off lets an attach through within a second
+    } catch (const EIBError&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  ASSERT_TRUE(l);
+  EXPECT_FALSE(FalloDe(*l));
 }
