@@ -69,6 +69,38 @@ std::optional<EIBError> FalloDe(TIBLease& l) {
   }
 }
 
+// A database taken for a server's, a pool on it and an owner's attachment
+// of its own that the pool's thread closes after a bugcheck; a bugcheck's
+// end is told at once.
+struct BaseDeServidor {
+  BaseDeServidor() {
+    OpenedThroughAServerForTesting(db.path);
+    propia.DatabaseName = db.path;
+    propia.Open();
+    pool.SetCloseOnBugcheck([this] {
+      if (propia.Broken()) propia.Close();
+      ++cierres;
+    });
+  }
+  // The other attachments to the database, as its own sees them.
+  int Otras() {
+    return std::stoi(db.Valor("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                              "AND MON$SYSTEM_FLAG = 0"));
+  }
+  // Until the pool's thread has closed what a bugcheck left, and its idle
+  // attachments are gone (or the limit of a call passes).
+  void EsperarCierres() {
+    const auto hasta = std::chrono::steady_clock::now() + std::chrono::milliseconds(service_test::EsperaLlamadaMs());
+    while ((pool.IdleCount() > 0 || cierres == 0) && std::chrono::steady_clock::now() < hasta)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  Calma calma{std::chrono::milliseconds(0)};
+  TestDb db;  // its own attachment counts the others
+  TIBDatabase propia;
+  std::atomic<int> cierres{0};
+  TIBConnectionPool pool{db.path, "SYSDBA", ""};  // its thread ends before the others go
+};
+
 }  // namespace
 
 TEST(ConnectionPool, UncommittedWorkIsRolledBackAndTheAttachmentReused) {
@@ -347,23 +379,11 @@ TEST(ConnectionPool, ABugcheckThroughAServerIsAnOutageOfThatDatabase) {
 // and a lease's as it ends, the owner's own attachment is closed on the
 // pool's thread, and the next lease answers on a new attachment.
 TEST(ConnectionPool, ABugcheckThroughAServerClosesEveryAttachmentToThatDatabase) {
-  Calma calma(std::chrono::milliseconds(0));
-  TestDb db;  // its own attachment counts the others
-  OpenedThroughAServerForTesting(db.path);
-  auto otras = [&] {
-    return std::stoi(db.Valor("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
-                              "AND MON$SYSTEM_FLAG = 0"));
-  };
-  TIBConnectionPool pool(db.path, "SYSDBA", "");
+  BaseDeServidor base;
+  TestDb& db = base.db;
+  TIBConnectionPool& pool = base.pool;
+  TIBDatabase& propia = base.propia;
   pool.SetProbeAfterIdle(std::chrono::minutes(10));
-  TIBDatabase propia;  // an owner's attachment of its own
-  propia.DatabaseName = db.path;
-  propia.Open();
-  std::atomic<int> cierres{0};
-  pool.SetCloseOnBugcheck([&] {
-    if (propia.Broken()) propia.Close();
-    ++cierres;
-  });
   {
     auto a = pool.Acquire(), b = pool.Acquire(), c = pool.Acquire();
     for (TIBLease* l : {a.get(), b.get(), c.get()}) Conexion(*l);
@@ -371,7 +391,7 @@ TEST(ConnectionPool, ABugcheckThroughAServerClosesEveryAttachmentToThatDatabase)
   auto enUso = pool.Acquire();
   Conexion(*enUso);
   ASSERT_EQ(pool.IdleCount(), 2u);
-  ASSERT_EQ(otras(), 4);
+  ASSERT_EQ(base.Otras(), 4);
 
   Oyente oyente;
   FailNextStatementForTesting(db.path, isc_bug_check, "decompression overran buffer (179), file: sqz.cpp line: 239");
@@ -382,17 +402,15 @@ TEST(ConnectionPool, ABugcheckThroughAServerClosesEveryAttachmentToThatDatabase)
     EXPECT_TRUE(fallo->IsBugcheck()) << fallo->what();
   }
   EXPECT_FALSE(InProcessEngineFailed());
-  const auto hasta = std::chrono::steady_clock::now() + std::chrono::milliseconds(service_test::EsperaLlamadaMs());
-  while ((pool.IdleCount() > 0 || cierres == 0) && std::chrono::steady_clock::now() < hasta)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  base.EsperarCierres();
   EXPECT_EQ(pool.IdleCount(), 0u);
-  ASSERT_EQ(cierres, 1);
+  ASSERT_EQ(base.cierres, 1);
   EXPECT_FALSE(propia.Connected());
   EXPECT_TRUE(enUso->Database().Broken());
-  EXPECT_EQ(otras(), 1) << "only the lease in use is left";
+  EXPECT_EQ(base.Otras(), 1) << "only the lease in use is left";
   enUso.reset();
   EXPECT_EQ(pool.IdleCount(), 0u);
-  EXPECT_EQ(otras(), 0);
+  EXPECT_EQ(base.Otras(), 0);
 
   // The first attach the server takes ends the outage.
   {
@@ -459,22 +477,12 @@ TEST(ConnectionPool, CallsThatMeetABugcheckAgainAreOneOutage) {
 // a bugcheck met does, though no call of this process met it: the server
 // takes the database again only once all are closed.
 TEST(ConnectionPool, AnAttachRefusedAfterABugcheckClosesEveryAttachmentToThatDatabase) {
-  Calma calma(std::chrono::milliseconds(0));
-  TestDb db;  // its own attachment counts the others
-  OpenedThroughAServerForTesting(db.path);
-  TIBConnectionPool pool(db.path, "SYSDBA", "");
-  TIBDatabase propia;  // an owner's attachment of its own
-  propia.DatabaseName = db.path;
-  propia.Open();
-  std::atomic<int> cierres{0};
-  pool.SetCloseOnBugcheck([&] {
-    if (propia.Broken()) propia.Close();
-    ++cierres;
-  });
+  BaseDeServidor base;
+  TIBConnectionPool& pool = base.pool;
   auto a = pool.Acquire(), b = pool.Acquire();
   for (TIBLease* l : {a.get(), b.get()}) Conexion(*l);
 
-  FailNextAttachForTesting(db.path, isc_bug_check, "can't attach after bugcheck");
+  FailNextAttachForTesting(base.db.path, isc_bug_check, "can't attach after bugcheck");
   try {
     pool.Acquire();
     ADD_FAILURE() << "an attach the server refused";
@@ -484,14 +492,10 @@ TEST(ConnectionPool, AnAttachRefusedAfterABugcheckClosesEveryAttachmentToThatDat
   EXPECT_TRUE(a->Database().Broken());
   a.reset();
   b.reset();
-  const auto hasta = std::chrono::steady_clock::now() + std::chrono::milliseconds(service_test::EsperaLlamadaMs());
-  while (cierres == 0 && std::chrono::steady_clock::now() < hasta)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  base.EsperarCierres();
   EXPECT_EQ(pool.IdleCount(), 0u);
-  EXPECT_FALSE(propia.Connected());
-  EXPECT_EQ(std::stoi(db.Valor("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
-                               "AND MON$SYSTEM_FLAG = 0")),
-            0);
+  EXPECT_FALSE(base.propia.Connected());
+  EXPECT_EQ(base.Otras(), 0);
   const auto otraVez = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   std::unique_ptr<TIBLease> l;
   while (!l && std::chrono::steady_clock::now() < otraVez) {
