@@ -26,6 +26,13 @@ void TDBSettingsStorage::Activate() {
   if (!Database().Connected()) Database().Open();
 }
 
+void TDBSettingsStorage::CloseIfBroken() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (!Database().Connected() || !Database().Broken()) return;
+  Database().Close();
+  perdida_ = true;
+}
+
 void TDBSettingsStorage::StartTransaction() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   Activate();

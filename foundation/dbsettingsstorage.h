@@ -38,6 +38,9 @@ class TDBSettingsStorage {
   // Makes the table ready: connects the database when needed (again, when
   // its attachment was lost).
   void Activate();
+  // Closes the attachment when it is broken (TIBDatabase::Broken), between
+  // two uses of the storage; the next use opens it again. Any thread.
+  void CloseIfBroken();
   // Starts the table's transaction when it is not active.
   void StartTransaction();
   // Values are written as they are set, so there is nothing to flush; kept so

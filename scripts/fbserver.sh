@@ -42,7 +42,25 @@ fbserver_check() {
   [ -z "$FBSERVER_ERROR" ]
 }
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+# A port below the ephemeral range: one the kernel hands out may be taken by
+# any outgoing connection (the instances' to the server) before it is bound.
+free_port() {
+  python3 - <<'PY'
+import random, socket
+low = int(open("/proc/sys/net/ipv4/ip_local_port_range").read().split()[0])
+while True:
+    port = random.randint(min(10000, low - 1000), low - 1)
+    s = socket.socket()
+    try:
+        s.bind(("127.0.0.1", port))
+        print(port)
+        break
+    except OSError:
+        pass
+    finally:
+        s.close()
+PY
+}
 
 wait_port() {  # PORT SECONDS PID: until the port takes a connection
   local i

@@ -130,9 +130,12 @@ class TIBDatabase {
   void Open();
   void Close();  // detach (rolls back open transactions)
   bool Connected() const;
-  // A call on this attachment raised an error with IsConnectionLost: it stays
-  // Connected() but answers nothing. Close() then raises nothing; Open()
-  // after it attaches anew.
+  // A call on this attachment raised an error with IsConnectionLost, or an
+  // attachment of this process met a bugcheck of its database through a
+  // server after this one was made (the server takes that database again
+  // only once every attachment to it is closed): it stays Connected() but
+  // answers nothing. Close() then raises nothing; Open() after it attaches
+  // anew.
   bool Broken() const;
 
   // Creates the database file DatabaseName (dialect 3, given page size and

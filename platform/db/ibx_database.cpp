@@ -11,6 +11,8 @@
 
 #include "platform/db/ibx_internal.h"
 #include "platform/db/ibx_testing.h"
+#include "platform/db/location.h"
+#include "platform/db/reachability.h"
 #include "platform/db/script_splitter.h"
 
 namespace ibx_detail {
@@ -70,11 +72,17 @@ bool AttachmentLost(DatabaseImpl* db) {
   return isc_database_info(st, &db->handle, 1, &item, sizeof answer, answer) != 0 && LostStatus(st);
 }
 
-// What FailNextStatementForTesting and FailNextCommitForTesting set: per
-// database name and step, the code and the text of the next one's error.
+// What FailNextStatementForTesting, FailNextCommitForTesting,
+// FailNextAttachForTesting and FailNextDetachForTesting set: per database name and step, the code and the
+// text of the next ones' error, and how many of them fail.
 struct InjectedFailures {
+  struct Failure {
+    long code = 0;
+    std::string text;
+    int times = 1;  // steps still to fail
+  };
   std::mutex mutex;
-  std::map<std::pair<std::string, InjectedAt>, std::pair<long, std::string>> next;
+  std::map<std::pair<std::string, InjectedAt>, Failure> next;
 };
 std::atomic<bool> g_injected{false};  // `next` is not empty
 InjectedFailures& Injected() {
@@ -96,16 +104,20 @@ void RaiseStatusOn(DatabaseImpl* db, const ISC_STATUS* status, const std::string
 }
 
 bool InjectedFailure(const DatabaseImpl* db, InjectedAt at, ISC_STATUS* status, std::string& text) {
-  if (!g_injected.load(std::memory_order_relaxed) || !db) return false;
+  return db && InjectedFailure(db->name, at, status, text);
+}
+
+bool InjectedFailure(const std::string& name, InjectedAt at, ISC_STATUS* status, std::string& text) {
+  if (!g_injected.load(std::memory_order_relaxed)) return false;
   InjectedFailures& in = Injected();
   long code = 0;
   {
     std::lock_guard<std::mutex> lock(in.mutex);
-    const auto it = in.next.find({db->name, at});
+    const auto it = in.next.find({name, at});
     if (it == in.next.end()) return false;
-    code = it->second.first;
-    text = std::move(it->second.second);
-    in.next.erase(it);
+    code = it->second.code;
+    text = it->second.text;
+    if (--it->second.times <= 0) in.next.erase(it);
     g_injected = !in.next.empty();
   }
   size_t i = 0;
@@ -220,6 +232,44 @@ void DatabaseImpl::RequireConnected() const {
   if (!handle) throw EDatabaseError("Database not connected");
 }
 
+namespace {
+
+// Attachments whose detach failed twice, by the name they were opened by:
+// the client library still holds them (and a server keeps them, which keeps
+// a database that met a bugcheck from being taken again), so they are
+// detached again before the next attach to that name, and fb_shutdown ends
+// what is left when the process ends (EndFirebirdClient).
+struct Kept {
+  std::mutex mutex;
+  std::vector<std::pair<std::string, isc_db_handle>> handles;
+};
+std::atomic<bool> g_kept{false};  // `handles` is not empty
+Kept& KeptAttachments() {
+  static Kept* kept = new Kept;
+  return *kept;
+}
+
+// False with `st` filled when the attachment is still there.
+bool DetachHandle(const std::string& name, isc_db_handle& h, ISC_STATUS* st) {
+  if (std::string text; InjectedFailure(name, InjectedAt::Detach, st, text)) return false;
+  return isc_detach_database(st, &h) == 0;
+}
+
+}  // namespace
+
+void DetachKeptAttachments(const std::string& name) noexcept {
+  if (!g_kept.load()) return;
+  Kept& kept = KeptAttachments();
+  std::lock_guard<std::mutex> lock(kept.mutex);
+  auto& v = kept.handles;
+  for (auto it = v.begin(); it != v.end();) {
+    ISC_STATUS_ARRAY st;
+    if (it->first == name && DetachHandle(name, it->second, st)) it = v.erase(it);
+    else ++it;
+  }
+  g_kept = !v.empty();
+}
+
 void DatabaseImpl::Detach() {
   if (!handle) return;
   for (auto* s : statements) s->FreeHandle();
@@ -227,12 +277,30 @@ void DatabaseImpl::Detach() {
   for (auto* t : transactions) t->RollbackNoThrow();
   EndLecturas();
   ISC_STATUS_ARRAY st;
-  if (isc_detach_database(st, &handle)) {
-    handle = 0;  // the attachment is unusable either way
+  if (!DetachHandle(name, handle, st)) {
     EIBError e = ErrorFromStatus(st);
     NoteLost(this, e);
-    // The server has already let go of a lost attachment: nothing is left to end.
-    if (!broken) throw e;
+    // A failed engine inside the process is asked nothing more; the process ends.
+    bool left = InProcessEngineFailed() && !DatabaseLocation::Parse(name).HasHost();
+    if (!left) {
+      // Its connection cut (a server's attachment ends on the server with
+      // it), the attachment is detached once more, or kept to be detached later.
+      fb_cancel_operation(st, &handle, fb_cancel_abort);
+      left = !DetachHandle(name, handle, st);
+      if (left) {
+        Kept& k = KeptAttachments();
+        std::lock_guard<std::mutex> lock(k.mutex);
+        k.handles.emplace_back(name, handle);
+        g_kept = true;
+      }
+    }
+    if (left) {
+      const bool perdida = Broken();
+      handle = 0;  // unusable either way
+      // The server has already let go of a lost attachment: nothing is left to end.
+      if (!perdida) throw e;
+      return;
+    }
   }
   handle = 0;
   broken = false;
@@ -488,6 +556,7 @@ void Attached(TIBDatabase& db, isc_db_handle h) {
   impl.name = db.DatabaseName;
   impl.broken = false;
   impl.era = TimesReachedAgain(db.DatabaseName);
+  impl.bugchecks = BugchecksMet(db.DatabaseName);
   impl.charsetId = CharsetId(db.CharSet.empty() ? "UTF8" : db.CharSet);
   if (db.StatementCacheSize > 0)
     impl.cache = std::make_unique<StatementCache>(impl, db.StatementCacheSize, db.StatementIdleLimit);
@@ -501,9 +570,12 @@ void TIBDatabase::Open() {
   EnsureClientEnvironment();
   std::string dpb = BuildDpb(*this);
   AttachAttempt attempt(DatabaseName);
+  DetachKeptAttachments(DatabaseName);
   ISC_STATUS_ARRAY st;
   isc_db_handle h = 0;
-  if (isc_attach_database(st, 0, DatabaseName.c_str(), &h, short(dpb.size()), dpb.data())) {
+  std::string injected;
+  if (InjectedFailure(DatabaseName, InjectedAt::Attach, st, injected) ||
+      isc_attach_database(st, 0, DatabaseName.c_str(), &h, short(dpb.size()), dpb.data())) {
     throw attempt.Failed(ErrorFromStatus(st));
   }
   attempt.Succeeded();
@@ -512,7 +584,7 @@ void TIBDatabase::Open() {
 
 void TIBDatabase::Close() { impl_->Detach(); }
 
-bool TIBDatabase::Broken() const { return impl_->broken; }
+bool TIBDatabase::Broken() const { return impl_->Broken(); }
 
 void TIBDatabase::CreateDatabase(int pageSize, const std::string& defaultCharSet) {
   if (impl_->Connected()) throw EDatabaseError("Database already connected");
@@ -620,11 +692,13 @@ TIBTransaction::~TIBTransaction() {
 }
 
 namespace {
-void FailNext(const std::string& databaseName, ibx_detail::InjectedAt at, long iscCode, const std::string& text) {
+void FailNext(const std::string& databaseName, ibx_detail::InjectedAt at, long iscCode, const std::string& text,
+              int times = 1) {
   ibx_detail::InjectedFailures& in = ibx_detail::Injected();
   std::lock_guard<std::mutex> lock(in.mutex);
-  in.next[{databaseName, at}] = {iscCode, text};
-  ibx_detail::g_injected = true;
+  if (times > 0) in.next[{databaseName, at}] = {iscCode, text, times};
+  else in.next.erase({databaseName, at});
+  ibx_detail::g_injected = !in.next.empty();
 }
 }  // namespace
 
@@ -634,6 +708,14 @@ void FailNextStatementForTesting(const std::string& databaseName, long iscCode, 
 
 void FailNextCommitForTesting(const std::string& databaseName, long iscCode, const std::string& text) {
   FailNext(databaseName, ibx_detail::InjectedAt::Commit, iscCode, text);
+}
+
+void FailNextAttachForTesting(const std::string& databaseName, long iscCode, const std::string& text) {
+  FailNext(databaseName, ibx_detail::InjectedAt::Attach, iscCode, text);
+}
+
+void FailNextDetachForTesting(const std::string& databaseName, long iscCode, int times) {
+  FailNext(databaseName, ibx_detail::InjectedAt::Detach, iscCode, {}, times);
 }
 
 uint64_t FirebirdTransactionsStarted() { return g_transactionsStarted.load(std::memory_order_relaxed); }

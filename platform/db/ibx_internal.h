@@ -36,12 +36,13 @@ EIBError ErrorFromStatus(const ISC_STATUS* status, const std::string& context = 
 // database is lost (platform/db/reachability.h); a bugcheck of a database
 // opened in-process is the failure of this process's engine instead.
 void NoteLost(DatabaseImpl* db, const EIBError& e);
-// The failure FailNextStatementForTesting or FailNextCommitForTesting set
-// for `db`'s name and that step, if any: true with `status` filled (its
-// argument points into `text`) and the failure taken, for the caller to
-// raise as the engine's.
-enum class InjectedAt { Statement, Commit };
+// The failure FailNextStatementForTesting, FailNextCommitForTesting,
+// FailNextAttachForTesting or FailNextDetachForTesting set for `db`'s name and that step, if any: true
+// with `status` filled (its argument points into `text`) and the failure
+// taken, for the caller to raise as the engine's.
+enum class InjectedAt { Statement, Commit, Attach, Detach };
 bool InjectedFailure(const DatabaseImpl* db, InjectedAt at, ISC_STATUS* status, std::string& text);
+bool InjectedFailure(const std::string& name, InjectedAt at, ISC_STATUS* status, std::string& text);
 // Raises the error the engine inside this process failed with, once it has
 // (InProcessEngineFailed), when `name` is a database it opens: nothing is
 // asked of that engine again.
@@ -60,9 +61,13 @@ class AttachAttempt {
   AttachAttempt(const AttachAttempt&) = delete;
   AttachAttempt& operator=(const AttachAttempt&) = delete;
   void Succeeded();
+  // A refusal for a bugcheck of a server's database ("can't attach after
+  // bugcheck") counts as one met: every attachment of the process to it is
+  // closed.
   EIBError Failed(EIBError e);
 
  private:
+  EIBError Note(EIBError e);
   std::string name_;
   bool trying_ = false;  // let through while the database is lost
   bool reported_ = false;
@@ -70,9 +75,23 @@ class AttachAttempt {
 
 // A probe of an attachment to `name` answered: the database is reachable.
 void ReachedDatabase(const std::string& name);
+// A lease of an attachment to `name` ended with the attachment working: the
+// end of an outage begun by a bugcheck, once quiet long enough, is told.
+void WorkedOn(const std::string& name);
 // How often `name` was reached again after it was lost, for an attachment
 // to note when it is made (DatabaseImpl::era).
 uint64_t TimesReachedAgain(const std::string& name);
+// How many bugchecks of `name` through a server this process has met (the
+// first of each, by an attachment made after the one before), for an
+// attachment to note when it is made (DatabaseImpl::bugchecks).
+uint64_t BugchecksMet(const std::string& name);
+// Wakes every pool of the process to close its idle attachments that met
+// or outlived a bugcheck (pool.cpp). Called with no lock held.
+void WakePoolsAfterBugcheck();
+
+// Detaches the attachments to `name` whose detach failed twice and that the
+// client library still holds (DatabaseImpl::Detach keeps them for this).
+void DetachKeptAttachments(const std::string& name) noexcept;
 
 // Sets up the embedded engine's configuration before the first fbclient call
 // (see firebird_env.cpp). Safe to call from any thread, any number of times.
@@ -100,7 +119,8 @@ struct DatabaseImpl {
   // the handle stays set until the detach, which then raises nothing. Read
   // by the pool's threads too.
   std::atomic<bool> broken{false};
-  uint64_t era = 0;  // TimesReachedAgain(name) at the attach
+  uint64_t era = 0;        // TimesReachedAgain(name) at the attach
+  uint64_t bugchecks = 0;  // BugchecksMet(name) at the attach
   std::vector<TransactionImpl*> transactions;
   std::vector<StatementImpl*> statements;
   std::unique_ptr<StatementCache> cache;  // while attached and caching is on
@@ -113,6 +133,8 @@ struct DatabaseImpl {
 
   ~DatabaseImpl();
   bool Connected() const { return handle != 0; }
+  // Lost, or made before the last bugcheck of its database through a server.
+  bool Broken() const { return broken || BugchecksMet(name) != bugchecks; }
   void RequireConnected() const;
   void Detach();  // rolls back transactions, drops statements, detaches
   // Lends the kept read transaction (started when needed); every loan is

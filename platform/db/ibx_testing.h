@@ -12,3 +12,13 @@
 // carried out, and the transaction stays for the caller to roll back. The
 // layer treats it as any error of the engine.
 void FailNextCommitForTesting(const std::string& databaseName, long iscCode, const std::string& text = {});
+
+// The next `times` detaches of attachments opened by the name `databaseName`
+// fail with the status that holds `iscCode`, without reaching the engine
+// (times 0 clears it).
+void FailNextDetachForTesting(const std::string& databaseName, long iscCode, int times = 1);
+
+// The next attach by the name `databaseName` fails with the status that holds
+// `iscCode` (with `text` as its argument when given), without reaching the
+// engine.
+void FailNextAttachForTesting(const std::string& databaseName, long iscCode, const std::string& text = {});

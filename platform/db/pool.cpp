@@ -1,7 +1,9 @@
 #include "platform/db/pool.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -11,18 +13,6 @@
 #include "platform/db/ibx_internal.h"
 #include "platform/db/reachability.h"
 #include "platform/nowait.h"
-
-namespace {
-
-void CloseQuietly(TIBDatabase& db) {
-  try {
-    db.Close();
-  } catch (...) {
-    // A broken attachment may fail to detach; it is dropped all the same.
-  }
-}
-
-}  // namespace
 
 namespace ibx_detail {
 
@@ -55,15 +45,74 @@ struct PoolState {
   bool stopping = false;
   std::thread sweeper;
   void Sweep();
+
+  // After a bugcheck of the database through a server: the idle attachments
+  // made before it are closed, then the owner's own (SetCloseOnBugcheck).
+  uint64_t bugchecksSeen = 0;
+  std::function<void()> closeOnBugcheck;
+  void CloseAfterBugcheck(std::unique_lock<std::mutex>& lock);
 };
+
+namespace {
+void CloseQuietly(TIBDatabase& db) {
+  try {
+    db.Close();
+  } catch (...) {
+    // A broken attachment may fail to detach; it is dropped all the same.
+  }
+}
+
+// The pools of the process, for a bugcheck to wake them.
+struct Pools {
+  std::mutex mutex;
+  std::vector<PoolState*> all;
+};
+Pools& AllPools() {
+  static Pools* pools = new Pools;
+  return *pools;
+}
+}  // namespace
+
+void WakePoolsAfterBugcheck() {
+  Pools& pools = AllPools();
+  std::lock_guard<std::mutex> lock(pools.mutex);
+  for (PoolState* p : pools.all) {
+    std::lock_guard<std::mutex> poolLock(p->mutex);
+    p->wake.notify_all();
+  }
+}
+
+// With `lock` held on entry and on return.
+void PoolState::CloseAfterBugcheck(std::unique_lock<std::mutex>& lock) {
+  const uint64_t met = BugchecksMet(databaseName);
+  if (met == bugchecksSeen) return;
+  bugchecksSeen = met;
+  std::vector<std::unique_ptr<TIBDatabase>> closing;
+  for (auto it = idle.begin(); it != idle.end();) {
+    if (it->db->Broken()) {
+      closing.push_back(std::move(it->db));
+      it = idle.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  const std::function<void()> close = closeOnBugcheck;
+  lock.unlock();
+  for (auto& db : closing) CloseQuietly(*db);
+  if (close) close();
+  lock.lock();
+}
 
 void PoolState::Sweep() {
   std::unique_lock<std::mutex> lock(mutex);
+  bugchecksSeen = BugchecksMet(databaseName);
   while (!stopping) {
     const auto limit = statementIdleLimit;
     auto turn = limit.count() > 0 ? limit / 2 : std::chrono::milliseconds(1000);
     turn = std::max(std::min(turn, closeAfterIdle / 2), std::chrono::milliseconds(20));
     wake.wait_for(lock, turn);
+    if (stopping) break;
+    CloseAfterBugcheck(lock);
     if (stopping) break;
     const auto now = std::chrono::steady_clock::now();
     for (auto& i : idle) {
@@ -90,6 +139,8 @@ void PoolState::Sweep() {
 }  // namespace ibx_detail
 
 namespace {
+
+using ibx_detail::CloseQuietly;
 
 // True when the attachment still answers a trivial query.
 bool AttachmentAnswers(TIBDatabase& db) {
@@ -135,6 +186,7 @@ TIBLease::~TIBLease() {
   tr_.reset();
   // An attachment the server dropped is closed, never lent again.
   if (!discard_ && db_->Connected() && !db_->Broken()) {
+    ibx_detail::WorkedOn(db_->DatabaseName);
     std::lock_guard<std::mutex> lock(pool_->mutex);
     if (!pool_->closed && pool_->idle.size() < pool_->maxIdle) {
       pool_->idle.push_back({std::move(db_), std::chrono::steady_clock::now(), ConnectionLossCount()});
@@ -152,9 +204,17 @@ TIBConnectionPool::TIBConnectionPool(std::string databaseName, std::string userN
   state_->password = std::move(password);
   state_->maxIdle = maxIdle;
   state_->sweeper = std::thread([s = state_.get()] { s->Sweep(); });
+  ibx_detail::Pools& pools = ibx_detail::AllPools();
+  std::lock_guard<std::mutex> lock(pools.mutex);
+  pools.all.push_back(state_.get());
 }
 
 TIBConnectionPool::~TIBConnectionPool() {
+  {
+    ibx_detail::Pools& pools = ibx_detail::AllPools();
+    std::lock_guard<std::mutex> lock(pools.mutex);
+    pools.all.erase(std::remove(pools.all.begin(), pools.all.end(), state_.get()), pools.all.end());
+  }
   std::vector<ibx_detail::PoolState::Idle> idle;
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
@@ -189,7 +249,7 @@ std::unique_ptr<TIBLease> TIBConnectionPool::Acquire() {
     // Probing costs a round trip and a statement on every call; an attachment
     // that worked moments ago, with no connection found lost since, is lent
     // as it is.
-    if ((recent && db->Connected()) || AttachmentAnswers(*db))
+    if ((recent && db->Connected() && !db->Broken()) || AttachmentAnswers(*db))
       return std::unique_ptr<TIBLease>(new TIBLease(state_, std::move(db)));
     CloseQuietly(*db);  // dead (server restarted, attachment shut down): try the next one
   }
@@ -238,6 +298,11 @@ void TIBConnectionPool::SetStatementCache(size_t perAttachment, std::chrono::mil
   state_->statementCacheSize = perAttachment;
   state_->statementIdleLimit = idleLimit;
   state_->wake.notify_all();
+}
+
+void TIBConnectionPool::SetCloseOnBugcheck(std::function<void()> close) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->closeOnBugcheck = std::move(close);
 }
 
 const std::string& TIBConnectionPool::DatabaseName() const { return state_->databaseName; }

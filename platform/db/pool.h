@@ -28,6 +28,7 @@
 // idle pool shrinks back.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -96,6 +97,15 @@ class TIBConnectionPool {
   // was given back after it; the most recently given back stays however long
   // it waits.
   void SetCloseAfterIdle(std::chrono::milliseconds idle);
+
+  // After a bugcheck of the database through a server, which the server
+  // takes again only once every attachment to it is closed, the pool's
+  // thread closes the idle attachments at once (a lease's closes as it
+  // ends), then runs `close`: for an owner that holds an attachment of its
+  // own to the database, to close it if TIBDatabase::Broken says so. It runs
+  // with no lock of the pool held, must not raise, and must not wait for a
+  // lease of this pool.
+  void SetCloseOnBugcheck(std::function<void()> close);
 
   // Prepared statements kept per attachment (0: none) and how long one may
   // sit unused; for the attachments opened from now on.

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "platform/db/ibx_internal.h"
@@ -21,6 +22,9 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kFirstWait{100};
 constexpr milliseconds kLongestWait{1000};
+// A database lost by a bugcheck counts as failing until this long has passed
+// since its last bugcheck, though it answers in between.
+constexpr milliseconds kQuietAfterBugcheck{10000};
 
 // A database found lost and not reached since.
 struct Lost {
@@ -29,6 +33,11 @@ struct Lost {
   Clock::time_point nextTry{};    // no attach before this
   milliseconds wait{0};           // the back-off after the last failed attach
   EIBError last{"", 0, 0, true};  // what an open in the back-off raises
+  // Lost by a bugcheck: when the last one came, and whether the database
+  // answers again meanwhile (its attaches go through, it is reachable).
+  bool bugcheck = false;
+  Clock::time_point lastBugcheck{};
+  bool answering = false;
 };
 
 // What the process knows, guarded by `mutex`. Never destroyed: attachments
@@ -43,6 +52,11 @@ struct Estados {
   std::function<void(const DatabaseStateChange&)> listener;
   // The error the engine inside this process failed with, once it has.
   std::optional<EIBError> engineFailure;
+  // How many bugchecks of each server's database the process met (only those
+  // that met one): an attachment made before the last one is closed.
+  std::map<std::string, uint64_t> bugchecks;
+  // Databases opened in-process that tests take for a server's.
+  std::set<std::string> asServer;
 };
 Estados& G() {
   static Estados* estados = new Estados;
@@ -52,9 +66,22 @@ std::atomic<size_t> g_lostCount{0};      // G().lost.size(): nothing to look up 
 std::atomic<size_t> g_regresosCount{0};  // G().regresos.size()
 std::atomic<uint64_t> g_losses{0};
 std::atomic<bool> g_engineFailed{false};  // G().engineFailure is set
+std::atomic<size_t> g_bugchecksCount{0};  // G().bugchecks.size()
+std::atomic<bool> g_asServer{false};      // G().asServer is not empty
+std::atomic<int64_t> g_quietMs{kQuietAfterBugcheck.count()};
 
-// A database the engine inside this process opens (no server named).
-bool InProcess(const std::string& name) { return !DatabaseLocation::Parse(name).HasHost(); }
+// With G().mutex held: a database the engine inside this process opens (no
+// server named, nor taken for a server's by a test).
+bool InProcess(const std::string& name) {
+  if (g_asServer.load() && G().asServer.count(name)) return false;
+  return !DatabaseLocation::Parse(name).HasHost();
+}
+
+// With G().mutex held.
+uint64_t Bugchecks(const std::string& name) {
+  auto it = G().bugchecks.find(name);
+  return it == G().bugchecks.end() ? 0 : it->second;
+}
 
 // With G().mutex held: `e` is a bugcheck of `name`, opened in-process. The
 // first tells the listener; the pools probe their idle attachments.
@@ -76,6 +103,11 @@ Lost& MarkLost(const std::string& name, const EIBError& e) {
   }
   ++l.failures;
   l.last = EIBError(e.what(), e.IBErrorCode, e.SQLCode, true);
+  l.answering = false;
+  if (e.IsBugcheck()) {
+    l.bugcheck = true;
+    l.lastBugcheck = Clock::now();
+  }
   g_losses.fetch_add(1, std::memory_order_relaxed);
   return l;
 }
@@ -86,15 +118,29 @@ uint64_t Regresos(const std::string& name) {
   return it == G().regresos.end() ? 0 : it->second;
 }
 
-// With G().mutex held: the database answers.
+// With G().mutex held: the database answers. After a bugcheck it is taken
+// as failing still (one outage however many calls meet the bugcheck again)
+// until a quiet spell without one has passed; it answers meanwhile.
 void MarkReached(const std::string& name) {
   auto it = G().lost.find(name);
   if (it == G().lost.end()) return;
-  const uint64_t failures = it->second.failures;
+  Lost& l = it->second;
+  const bool quiet = !l.bugcheck || Clock::now() - l.lastBugcheck >= milliseconds(g_quietMs.load());
+  if (!quiet && l.answering) return;
+  if (!l.answering) {
+    ++G().regresos[name];
+    g_regresosCount = G().regresos.size();
+  }
+  if (!quiet) {
+    l.answering = true;
+    l.trying = false;
+    l.wait = milliseconds(0);  // the next bugcheck's attach goes at once
+    l.nextTry = {};
+    return;
+  }
+  const uint64_t failures = l.failures;
   G().lost.erase(it);
   g_lostCount = G().lost.size();
-  ++G().regresos[name];
-  g_regresosCount = G().regresos.size();
   if (G().listener) G().listener({name, true, failures, {}});
 }
 
@@ -109,16 +155,33 @@ void NoteLost(DatabaseImpl* db, const EIBError& e) {
     return;
   }
   db->broken = true;
-  std::lock_guard<std::mutex> lock(G().mutex);
-  const std::string& name = db->name;
-  if (e.IsBugcheck() && InProcess(name)) return MarkEngineFailed(name, e);
-  if (db->era < Regresos(name)) {
-    // Made before the database was last reached again: a leftover of an
-    // outage already over (found by a pool's probe), not a new one.
-    g_losses.fetch_add(1, std::memory_order_relaxed);
-    return;
+  bool bugcheck = false;  // a new one: the pools close what it left
+  {
+    std::lock_guard<std::mutex> lock(G().mutex);
+    const std::string& name = db->name;
+    if (e.IsBugcheck() && InProcess(name)) return MarkEngineFailed(name, e);
+    // A server refuses a database after its bugcheck until every attachment
+    // to it is closed: those made before it are ended, and met no news.
+    if (e.IsBugcheck() && db->bugchecks == Bugchecks(name)) {
+      ++G().bugchecks[name];
+      g_bugchecksCount = G().bugchecks.size();
+      bugcheck = true;
+    }
+    if (db->era < Regresos(name)) {
+      // Made before the database was last reached again: a leftover of an
+      // outage already over (found by a pool's probe), not a new one.
+      g_losses.fetch_add(1, std::memory_order_relaxed);
+    } else {
+      MarkLost(name, e);
+    }
   }
-  MarkLost(name, e);
+  if (bugcheck) WakePoolsAfterBugcheck();
+}
+
+uint64_t BugchecksMet(const std::string& name) {
+  if (g_bugchecksCount.load() == 0) return 0;
+  std::lock_guard<std::mutex> lock(G().mutex);
+  return Bugchecks(name);
 }
 
 uint64_t TimesReachedAgain(const std::string& name) {
@@ -128,9 +191,9 @@ uint64_t TimesReachedAgain(const std::string& name) {
 }
 
 void RaiseIfEngineFailed(const std::string& name) {
-  if (!g_engineFailed.load() || !InProcess(name)) return;
+  if (!g_engineFailed.load()) return;
   std::lock_guard<std::mutex> lock(G().mutex);
-  if (G().engineFailure) throw *G().engineFailure;
+  if (G().engineFailure && InProcess(name)) throw *G().engineFailure;
 }
 
 AttachAttempt::AttachAttempt(std::string name) : name_(std::move(name)) {
@@ -140,6 +203,7 @@ AttachAttempt::AttachAttempt(std::string name) : name_(std::move(name)) {
   auto it = G().lost.find(name_);
   if (it == G().lost.end()) return;
   Lost& l = it->second;
+  if (l.answering) return;
   if (l.trying || Clock::now() < l.nextTry) {
     ++l.failures;
     throw l.last;
@@ -161,7 +225,7 @@ void AttachAttempt::Succeeded() {
   MarkReached(name_);
 }
 
-EIBError AttachAttempt::Failed(EIBError e) {
+EIBError AttachAttempt::Note(EIBError e) {
   reported_ = true;
   std::lock_guard<std::mutex> lock(G().mutex);
   auto it = G().lost.find(name_);
@@ -185,10 +249,33 @@ EIBError AttachAttempt::Failed(EIBError e) {
   return e;
 }
 
+EIBError AttachAttempt::Failed(EIBError e) {
+  e = Note(std::move(e));
+  if (!e.IsBugcheck() || !e.IsConnectionLost() || InProcessEngineFailed()) return e;
+  // A server that refuses the database after a bugcheck ("can't attach after
+  // bugcheck") takes it again only once every attachment to it is closed,
+  // this process's too, though none of its calls met the bugcheck itself.
+  {
+    std::lock_guard<std::mutex> lock(G().mutex);
+    if (InProcess(name_)) return e;
+    ++G().bugchecks[name_];
+    g_bugchecksCount = G().bugchecks.size();
+  }
+  WakePoolsAfterBugcheck();
+  return e;
+}
+
 void ReachedDatabase(const std::string& name) {
   if (g_lostCount.load() == 0) return;
   std::lock_guard<std::mutex> lock(G().mutex);
   MarkReached(name);
+}
+
+void WorkedOn(const std::string& name) {
+  if (g_lostCount.load() == 0) return;
+  std::lock_guard<std::mutex> lock(G().mutex);
+  auto it = G().lost.find(name);
+  if (it != G().lost.end() && it->second.answering) MarkReached(name);
 }
 
 }  // namespace ibx_detail
@@ -199,15 +286,26 @@ void SetDatabaseStateListener(std::function<void(const DatabaseStateChange&)> li
 }
 
 bool DatabaseReachable(const std::string& databaseName) {
-  if (g_engineFailed.load() && InProcess(databaseName)) return false;
-  if (g_lostCount.load() == 0) return true;
+  if (g_lostCount.load() == 0 && !g_engineFailed.load()) return true;
   std::lock_guard<std::mutex> lock(G().mutex);
-  return G().lost.find(databaseName) == G().lost.end();
+  if (G().engineFailure && InProcess(databaseName)) return false;
+  const auto it = G().lost.find(databaseName);
+  return it == G().lost.end() || it->second.answering;
 }
 
 uint64_t ConnectionLossCount() { return g_losses.load(std::memory_order_relaxed); }
 
 bool InProcessEngineFailed() { return g_engineFailed.load(); }
+
+void SetQuietAfterBugcheckForTesting(std::chrono::milliseconds quiet) {
+  g_quietMs = quiet.count() < 0 ? kQuietAfterBugcheck.count() : quiet.count();
+}
+
+void OpenedThroughAServerForTesting(const std::string& databaseName) {
+  std::lock_guard<std::mutex> lock(G().mutex);
+  G().asServer.insert(databaseName);
+  g_asServer = true;
+}
 
 void ForgetEngineFailureForTesting() {
   std::lock_guard<std::mutex> lock(G().mutex);

@@ -26,7 +26,18 @@
 // meanwhile; so a log writes two lines per outage instead of one per call.
 //
 // A bugcheck (EIBError::IsBugcheck) of a server's database is an outage like
-// any other: the attachment is dropped and replaced. One of a database this
+// any other, except that the server takes that database again only once
+// every attachment to it is closed: the first one met (by an attachment made
+// after the last one) makes every attachment of the process to that database
+// broken (TIBDatabase::Broken), and the pools close their idle ones at once
+// and the others as their leases end (platform/db/pool.h); the attaches are
+// then tried as in any outage. A database lost by a bugcheck stays one
+// outage until 10 s have passed without another bugcheck: the attaches the
+// server takes meanwhile go through and it is reachable, but the bugchecks
+// that come again (a corrupt page that every save reads, one attachment's
+// bugcheck each time in SuperClassic) are failures of the same outage, and
+// the listener hears it back at the first lease (platform/db/pool.h) or
+// attach that ends well after that quiet spell. One of a database this
 // process opens itself (a plain path) is the failure of the engine inside
 // the process, which refuses everything from then on until the process
 // ends: the listener hears it once (engineFailed, with that error), every
@@ -37,6 +48,7 @@
 // Threads: any. One mutex guards the states; the listener runs with it held
 // (in the order the changes happened) and must not call back into this
 // header. The process keeps a state only for a database that was ever lost.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -60,6 +72,13 @@ bool DatabaseReachable(const std::string& databaseName);
 // The engine inside this process has failed (a bugcheck of a database it
 // opened); true until the process ends.
 bool InProcessEngineFailed();
+// For tests: how long a database lost by a bugcheck counts as failing after
+// the last one (10 s; a negative value restores that).
+void SetQuietAfterBugcheckForTesting(std::chrono::milliseconds quiet);
+// For tests: `databaseName`, opened in-process, is taken for a server's
+// database from now on (a bugcheck of it is its outage, not the engine's
+// failure) until the process ends.
+void OpenedThroughAServerForTesting(const std::string& databaseName);
 // For tests that made it fail with FailNextStatementForTesting (platform/db/ibx.h):
 // the engine is taken as working again.
 void ForgetEngineFailureForTesting();

@@ -326,6 +326,9 @@ void TFCorvanaSvcData::AbrirBDHotel(const std::string& nombre) {
       VersionBD = GetVersionMayorBD();
     }
     pool_ = std::make_unique<TIBConnectionPool>(nombre, "SYSDBA", BDCorvana.Password);
+    // The settings store's attachment goes with the pool's after a bugcheck
+    // through a server, which takes the database again only once all are closed.
+    pool_->SetCloseOnBugcheck([this] { DBStorage.CloseIfBroken(); });
     // Prepared statements kept per pooled attachment; 0 keeps none.
     if (IniFile) {
       const int sentencias = LeerAjusteEntero(*IniFile, "DB Access", "SentenciasPorConexion");

@@ -21,6 +21,12 @@
 #      answered as saved is stored and none answered as failed is;
 #   7. one instance killed during 30 saves: the others store every save
 #      sent to them;
+#   8. two instances on a copy of the hotel whose PAIS data pages are
+#      corrupt: every list of countries meets a bugcheck ("internal Firebird
+#      consistency check"); once the pages are written back, both answer
+#      again within 30 s without a restart (in Super mode the server takes
+#      the database again only once both have closed every attachment to
+#      it), and each logs the failure once and its end once;
 # and after each of 4 to 7 no room is in two overlapping live bookings.
 #
 # The server: /usr/sbin/firebird with its own firebird.conf, security
@@ -241,6 +247,90 @@ agree() {
 conflicts() {
   log_lines ", 2, " inst1 inst2 inst3 | grep -ciE 'PRIMARY or UNIQUE KEY|lock conflict|update conflicts|deadlock|Otra reserva' || true
 }
+# PAGES DATABASE RELATION: writes the records of every data page of the
+# relation over with bytes no record decompresses from, the pages as they
+# were kept in PAGES; "restore" as the first word writes PAGES back instead.
+corrupt_pages() {
+  python3 - "$@" <<'PY'
+import struct, sys
+args = sys.argv[1:]
+restore = args[0] == "restore"
+if restore:
+    args = args[1:]
+pages_file, db, rel = args[0], args[1], int(args[2]) if len(args) > 2 else 0
+with open(db, "r+b") as f:
+    size = struct.unpack_from("<H", f.read(18), 16)[0]  # the header page's page size
+    if restore:
+        saved = open(pages_file, "rb").read()
+        for i in range(0, len(saved), 4 + size):
+            (n,) = struct.unpack_from("<I", saved, i)
+            f.seek(n * size)
+            f.write(saved[i + 4:i + 4 + size])
+        sys.exit(0)
+    f.seek(0, 2)
+    kept = open(pages_file, "wb")
+    for n in range(f.tell() // size):
+        f.seek(n * size)
+        page = bytearray(f.read(size))
+        if page[0] != 5 or struct.unpack_from("<H", page, 20)[0] != rel:  # a data page of the relation
+            continue
+        kept.write(struct.pack("<I", n) + page)
+        for k in range(struct.unpack_from("<H", page, 22)[0]):
+            offset, length = struct.unpack_from("<HH", page, 24 + 4 * k)
+            page[offset + 14:offset + length] = b"\x7f" * max(0, length - 14)
+        f.seek(n * size)
+        f.write(page)
+    print(kept.tell() // (4 + size))
+PY
+}
+countries() {  # NAME: whether the instance lists the countries
+  curl -sk --max-time 30 "https://127.0.0.1:${HTTP_PORT[$1]}/cloud/service/TCorvanaSvc/GetPaisesJSON" | grep -q CODIGO_PAIS
+}
+bugcheck_recovered() {
+  say "8. two instances on a copy of the hotel with corrupt PAIS pages ($MODE): a bugcheck, then the pages written back"
+  cp "$DATA/HOTEL.FDB" "$DATA/BUG.FDB"
+  [ ${#AS_SERVER[@]} -eq 0 ] || chown firebird:firebird "$DATA/BUG.FDB"
+  local rel pages name i t0 waited
+  rel="$(sql BUG.FDB "SELECT RDB\$RELATION_ID FROM RDB\$RELATIONS WHERE RDB\$RELATION_NAME='PAIS';")"
+  pages="$(corrupt_pages "$WORK/BUG.pages" "$DATA/BUG.FDB" "$rel")"
+  echo "   $pages data pages of PAIS made corrupt"
+  for name in inst1 inst2; do
+    configure "$name" BUG.FDB
+    for f in "$WORK/$name"/Tavero/Corvana/CorvanaSvc_*.log; do [ -f "$f" ] && mv "$f" "$f.before-bug-$MODE"; done
+    start_instance "$name"
+  done
+  answers inst1 inst2
+  local failed=0
+  for i in 1 2 3 4 5; do
+    for name in inst1 inst2; do countries "$name" || failed=$((failed + 1)); done
+  done
+  echo "   lists of countries failed: $failed of 10; the bugcheck logged: $(log_lines 'consistency check' inst1 inst2 | wc -l) line(s)"
+  check "every list of countries on the corrupt pages fails" [ "$failed" = 10 ]
+  corrupt_pages restore "$WORK/BUG.pages" "$DATA/BUG.FDB"
+  t0=$SECONDS
+  for name in inst1 inst2; do
+    until countries "$name"; do
+      [ $((SECONDS - t0)) -lt 30 ] || break
+      sleep 0.5
+    done
+  done
+  waited=$((SECONDS - t0))
+  countries inst1 && countries inst2 && echo "   both answer again ${waited} s after the pages were written back" ||
+    echo "   FAILED: not both answer ${waited} s after the pages were written back" >&2
+  check "both instances answer again after the bugcheck, without a restart" countries inst1
+  check "both instances answer again after the bugcheck, without a restart" countries inst2
+  # The end is told at the first call that ends well 10 s after the last bugcheck.
+  sleep 11
+  for name in inst1 inst2; do countries "$name" || true; done
+  for name in inst1 inst2; do
+    lost="$(log_lines "Sin conexi.n con la base de datos $SERVER:$DATA/BUG.FDB" "$name" | wc -l)"
+    back="$(log_lines "La base de datos $SERVER:$DATA/BUG.FDB responde de nuevo" "$name" | wc -l)"
+    echo "   $name logged the failure $lost time(s), its end $back time(s)"
+    check "$name logs the bugcheck once and its end once" [ "$lost/$back" = 1/1 ]
+  done
+  stop_instances inst1 inst2
+  rm -f "$DATA/BUG.FDB"
+}
 FAILED_CHECKS=()
 check() {  # WHAT CONDITION...: records WHAT when the condition is false
   local what="$1"
@@ -360,6 +450,7 @@ for MODE in $MODES; do
   check "no room in two overlapping live bookings" [ "$rooms" = 0 ]
   stop_instances inst1 inst2
   unset 'INSTANCE_PID[inst3]'
+  bugcheck_recovered
 done
 
 if [ ${#FAILED_CHECKS[@]} -gt 0 ]; then

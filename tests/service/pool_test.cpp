@@ -13,6 +13,7 @@
 
 #include "platform/db/ibx.h"
 #include "platform/db/ibx_internal.h"
+#include "platform/db/ibx_testing.h"
 #include "platform/db/pool.h"
 #include "platform/db/reachability.h"
 #include "service_support.h"
@@ -52,6 +53,12 @@ struct Oyente {
   std::vector<DatabaseStateChange> cambios;
 };
 
+// How long a database lost by a bugcheck counts as failing, while it lives.
+struct Calma {
+  explicit Calma(std::chrono::milliseconds calma) { SetQuietAfterBugcheckForTesting(calma); }
+  ~Calma() { SetQuietAfterBugcheckForTesting(std::chrono::milliseconds(-1)); }
+};
+
 // The error of a lease's first statement; nothing when it answers.
 std::optional<EIBError> FalloDe(TIBLease& l) {
   try {
@@ -61,6 +68,38 @@ std::optional<EIBError> FalloDe(TIBLease& l) {
     return e;
   }
 }
+
+// A database taken for a server's, a pool on it and an owner's attachment
+// of its own that the pool's thread closes after a bugcheck; a bugcheck's
+// end is told at once.
+struct BaseDeServidor {
+  BaseDeServidor() {
+    OpenedThroughAServerForTesting(db.path);
+    propia.DatabaseName = db.path;
+    propia.Open();
+    pool.SetCloseOnBugcheck([this] {
+      if (propia.Broken()) propia.Close();
+      ++cierres;
+    });
+  }
+  // The other attachments to the database, as its own sees them.
+  int Otras() {
+    return std::stoi(db.Valor("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                              "AND MON$SYSTEM_FLAG = 0"));
+  }
+  // Until the pool's thread has closed what a bugcheck left, and its idle
+  // attachments are gone (or the limit of a call passes).
+  void EsperarCierres() {
+    const auto hasta = std::chrono::steady_clock::now() + std::chrono::milliseconds(service_test::EsperaLlamadaMs());
+    while ((pool.IdleCount() > 0 || cierres == 0) && std::chrono::steady_clock::now() < hasta)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  Calma calma{std::chrono::milliseconds(0)};
+  TestDb db;  // its own attachment counts the others
+  TIBDatabase propia;
+  std::atomic<int> cierres{0};
+  TIBConnectionPool pool{db.path, "SYSDBA", ""};  // its thread ends before the others go
+};
 
 }  // namespace
 
@@ -309,6 +348,7 @@ TEST(ConnectionPool, ABugcheckOfADatabaseOpenedInProcessStopsEveryUseOfTheEngine
 // it down or restarts: the attachment is dropped and the database lost, as
 // in any outage, and the process goes on.
 TEST(ConnectionPool, ABugcheckThroughAServerIsAnOutageOfThatDatabase) {
+  Calma calma(std::chrono::milliseconds(0));
   for (const char* nombre : {"127.0.0.1/3050:/srv/datos/HOTEL.FDB", "servidor-hotel:/srv/datos/HOTEL.FDB"}) {
     SCOPED_TRACE(nombre);
     Oyente oyente;
@@ -374,4 +414,139 @@ TEST(ConnectionPool, IdleAttachmentsPastTheLimitAreClosedButTheLastOne) {
     tr.Commit();
     EXPECT_EQ(Conexion(*pool.Acquire()), ids.back());
   }
+}
+
+// Through a server, a bugcheck keeps the database refused until every
+// attachment to it is closed: the pool closes its idle attachments at once
+// and a lease's as it ends, the owner's own attachment is closed on the
+// pool's thread, and the next lease answers on a new attachment.
+TEST(ConnectionPool, ABugcheckThroughAServerClosesEveryAttachmentToThatDatabase) {
+  BaseDeServidor base;
+  TestDb& db = base.db;
+  TIBConnectionPool& pool = base.pool;
+  TIBDatabase& propia = base.propia;
+  pool.SetProbeAfterIdle(std::chrono::minutes(10));
+  {
+    auto a = pool.Acquire(), b = pool.Acquire(), c = pool.Acquire();
+    for (TIBLease* l : {a.get(), b.get(), c.get()}) Conexion(*l);
+  }
+  auto enUso = pool.Acquire();
+  Conexion(*enUso);
+  ASSERT_EQ(pool.IdleCount(), 2u);
+  ASSERT_EQ(base.Otras(), 4);
+
+  Oyente oyente;
+  FailNextStatementForTesting(db.path, isc_bug_check, "decompression overran buffer (179), file: sqz.cpp line: 239");
+  {
+    auto l = pool.Acquire();
+    const std::optional<EIBError> fallo = FalloDe(*l);
+    ASSERT_TRUE(fallo);
+    EXPECT_TRUE(fallo->IsBugcheck()) << fallo->what();
+  }
+  EXPECT_FALSE(InProcessEngineFailed());
+  base.EsperarCierres();
+  EXPECT_EQ(pool.IdleCount(), 0u);
+  ASSERT_EQ(base.cierres, 1);
+  EXPECT_FALSE(propia.Connected());
+  EXPECT_TRUE(enUso->Database().Broken());
+  EXPECT_EQ(base.Otras(), 1) << "only the lease in use is left";
+  enUso.reset();
+  EXPECT_EQ(pool.IdleCount(), 0u);
+  EXPECT_EQ(base.Otras(), 0);
+
+  // The first attach the server takes ends the outage.
+  {
+    auto l = pool.Acquire();
+    const std::optional<EIBError> fallo = FalloDe(*l);
+    EXPECT_FALSE(fallo) << fallo->what();
+    EXPECT_FALSE(l->Database().Broken());
+  }
+  EXPECT_EQ(pool.IdleCount(), 1u);
+  EXPECT_TRUE(DatabaseReachable(db.path));
+  ASSERT_EQ(oyente.cambios.size(), 2u);
+  EXPECT_FALSE(oyente.cambios[0].reachable);
+  EXPECT_TRUE(oyente.cambios[1].reachable);
+  propia.Open();  // the owner's next use
+  EXPECT_FALSE(propia.Broken());
+}
+
+// A bugcheck that calls meet again and again (a corrupt page that every save
+// reads; in SuperClassic, one attachment's bugcheck each time) is one outage,
+// however many calls fail and whatever answers in between: it is heard lost
+// once, and back once, with every failed call, when a call ends well after a
+// quiet spell without a bugcheck. The database answers meanwhile.
+TEST(ConnectionPool, CallsThatMeetABugcheckAgainAreOneOutage) {
+  for (int fallidas : {1, 3, 16}) {
+    SCOPED_TRACE(fallidas);
+    Calma calma(std::chrono::hours(1));
+    TestDb db;
+    db.db.Close();
+    OpenedThroughAServerForTesting(db.path);
+    TIBConnectionPool pool(db.path, "SYSDBA", "");
+    Oyente oyente;
+    for (int i = 0; i < fallidas; ++i) {
+      FailNextStatementForTesting(db.path, isc_bug_check,
+                                  "decompression overran buffer (179), file: sqz.cpp line: 239");
+      {
+        auto l = pool.Acquire();
+        const std::optional<EIBError> fallo = FalloDe(*l);
+        ASSERT_TRUE(fallo);
+        EXPECT_TRUE(fallo->IsBugcheck()) << fallo->what();
+      }
+      auto l = pool.Acquire();
+      const std::optional<EIBError> fallo = FalloDe(*l);
+      EXPECT_FALSE(fallo) << fallo->what();
+      EXPECT_TRUE(DatabaseReachable(db.path));
+    }
+    ASSERT_EQ(oyente.cambios.size(), 1u);
+    EXPECT_FALSE(oyente.cambios[0].reachable);
+    EXPECT_NE(oyente.cambios[0].error.find("decompression overran buffer (179)"), std::string::npos)
+        << oyente.cambios[0].error;
+
+    SetQuietAfterBugcheckForTesting(std::chrono::milliseconds(0));
+    {
+      auto l = pool.Acquire();
+      EXPECT_FALSE(FalloDe(*l));
+    }
+    ASSERT_EQ(oyente.cambios.size(), 2u);
+    EXPECT_TRUE(oyente.cambios[1].reachable);
+    EXPECT_EQ(oyente.cambios[1].failures, uint64_t(fallidas));
+  }
+}
+
+// An attach that a server refuses after a bugcheck ("can't attach after
+// bugcheck") closes every attachment the process holds to that database as
+// a bugcheck met does, though no call of this process met it: the server
+// takes the database again only once all are closed.
+TEST(ConnectionPool, AnAttachRefusedAfterABugcheckClosesEveryAttachmentToThatDatabase) {
+  BaseDeServidor base;
+  TIBConnectionPool& pool = base.pool;
+  auto a = pool.Acquire(), b = pool.Acquire();
+  for (TIBLease* l : {a.get(), b.get()}) Conexion(*l);
+
+  FailNextAttachForTesting(base.db.path, isc_bug_check, "can't attach after bugcheck");
+  try {
+    pool.Acquire();
+    ADD_FAILURE() << "an attach the server refused";
+  } catch (const EIBError& e) {
+    EXPECT_TRUE(e.IsBugcheck()) << e.what();
+  }
+  EXPECT_TRUE(a->Database().Broken());
+  a.reset();
+  b.reset();
+  base.EsperarCierres();
+  EXPECT_EQ(pool.IdleCount(), 0u);
+  EXPECT_FALSE(base.propia.Connected());
+  EXPECT_EQ(base.Otras(), 0);
+  const auto otraVez = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  std::unique_ptr<TIBLease> l;
+  while (!l && std::chrono::steady_clock::now() < otraVez) {
+    try {
+      l = pool.Acquire();  // the back-off lets an attach through within a second
+    } catch (const EIBError&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  ASSERT_TRUE(l);
+  EXPECT_FALSE(FalloDe(*l));
 }
