@@ -1,10 +1,11 @@
 # A Firebird server of a caller's own, for the server test and the load
 # program (tests/scripts/fbserver_test.sh, bench/booking_search_server.sh).
-# Source it; it defines functions only.
+# Source it; it defines functions (and the folder it is in) only.
 #
 # /usr/sbin/firebird in Super mode with its own firebird.conf, security
 # database, lock and temporary folders under WORK (FIREBIRD, FIREBIRD_LOCK,
-# FIREBIRD_TMP), bound to 127.0.0.1 on a free port, run as the firebird user
+# FIREBIRD_TMP), bound to 127.0.0.1 on a free port outside the kernel's
+# ephemeral range (free_port), run as the firebird user
 # (when the caller is root; else as the caller), SYSDBA with a password made
 # for this run. A system server on 3050 is neither used nor disturbed.
 #
@@ -42,7 +43,12 @@ fbserver_check() {
   [ -z "$FBSERVER_ERROR" ]
 }
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+FBSERVER_SCRIPTS="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+# A port of 127.0.0.1 outside the kernel's ephemeral range that nobody holds
+# (scripts/free_port.py): no outgoing connection takes it meanwhile, so the
+# server gets it now and again after a stop or kill.
+free_port() { python3 "$FBSERVER_SCRIPTS/free_port.py"; }
 
 wait_port() {  # PORT SECONDS PID: until the port takes a connection
   local i
