@@ -194,7 +194,7 @@ std::vector<Sentencia> Sentencias(const std::string& codigo, int propiedades) {
   if (propiedades > 0) {
     v.push_back({Desgloses(), {{"ARTICULO_", codigo}}});
     for (int p = 1; p <= propiedades; ++p) {
-      const std::string propiedad = "P" + std::to_string(p);
+      const std::string propiedad = std::string("P").append(std::to_string(p));
       v.push_back({"SELECT PROPIEDAD_, NOMBRE, DESCRIPCION, VALORESVARIABLES, VALORESNUMERICOS, VALORESDINAMICOS, "
                    "VALORESFECHA, VALORESFECHACAD, IMAGEN, CONTADOR_GA, MASCARA_GA, NUMDIGITCONTADOR\nFROM PROPIEDAD\n"
                    "WHERE PROPIEDAD_ = :PROPIEDAD_",

@@ -113,8 +113,9 @@ std::shared_ptr<TDatosGuardados> TDatosGuardados::Siguientes(TablasVigiladas toc
   for (const auto& [clave, e] : partes_) {
     const TablasVigiladas suyas = e->tablas & tocadas;
     const bool soloPorDias = (suyas & ~e->porDias) == 0;
-    std::optional<Anterior> anterior = e->valor ? std::nullopt : e->anterior;
     if (!e->valor && !e->anterior) continue;  // being made whole
+    std::optional<Anterior> anterior;
+    if (!e->valor) anterior = e->anterior;
     if (suyas == 0 || (soloPorDias && dias.Ninguno())) {
       // kept as it is (untouched, or touched on no day)
     } else if (soloPorDias && !dias.todos) {
@@ -176,8 +177,9 @@ Lectura LeerContador(TIBQuery& q, const Estado* e) {
     SetSQL(q, {"SELECT GEN_ID(SEQ_CALENDARIO_CAMBIOS, 0) AS S, (SELECT COUNT(*) FROM CALENDARIO_CAMBIOS",
                "WHERE CAMBIO_ IN (:P1, :P2, :P3, :P4, :P5, :P6, :P7, :P8) OR CAMBIO_ BETWEEN :DESDE AND :HASTA) AS C",
                "FROM RDB$DATABASE"});
-    static_assert(kHuecos == 8, "one parameter per kept value");
-    for (int i = 0; i < kHuecos; ++i) q.ParamByName("P" + std::to_string(i + 1)).SetInt64(e->huecos[size_t(i)]);
+    static constexpr const char* kParametros[] = {"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8"};
+    static_assert(std::size(kParametros) == kHuecos, "one parameter per kept value");
+    for (size_t i = 0; i < kHuecos; ++i) q.ParamByName(kParametros[i]).SetInt64(e->huecos[i]);
     q.ParamByName("DESDE").SetInt64(e->desde);
     q.ParamByName("HASTA").SetInt64(e->hasta);
   }

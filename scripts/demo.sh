@@ -1,6 +1,8 @@
 # Shared by scripts/run.sh and the benchmarks that run the real service:
 # the Release build of the service and the demo data. Source it; it defines
-# functions only.
+# functions (and the folder it is in) only.
+
+DEMO_SCRIPTS="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 # build_service_release BUILD_DIR [JOBS]: a Release build (no tests, no
 # benchmarks) of the service and of the demo-data tool.
@@ -41,12 +43,14 @@ prepare_demo_data() {
   fi
 }
 
-# demo_on_free_port BUILD_DIR WORK: a free port of 127.0.0.1 in PORT and fresh
+# demo_on_free_port BUILD_DIR WORK: a free port of 127.0.0.1 in PORT, outside
+# the kernel's ephemeral range (scripts/free_port.py) so that the service
+# started later on it finds it free, and fresh
 # demo data under WORK/data (exported as CORVANA_COMMON_DATA, its product
 # folder in PRODUCT) whose CorvanaSvc.ini serves on that port. Needs python3.
 demo_on_free_port() {
   local build="$1" work="$2"
-  PORT="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+  PORT="$(python3 "$DEMO_SCRIPTS/free_port.py")"
   export CORVANA_COMMON_DATA="$work/data"
   PRODUCT="$CORVANA_COMMON_DATA/Tavero/Corvana"
   mkdir -p "$PRODUCT"

@@ -1,10 +1,11 @@
 # A Firebird server of a caller's own, for the server test and the load
 # program (tests/scripts/fbserver_test.sh, bench/booking_search_server.sh).
-# Source it; it defines functions only.
+# Source it; it defines functions (and the folder it is in) only.
 #
 # /usr/sbin/firebird in Super mode with its own firebird.conf, security
 # database, lock and temporary folders under WORK (FIREBIRD, FIREBIRD_LOCK,
-# FIREBIRD_TMP), bound to 127.0.0.1 on a free port, run as the firebird user
+# FIREBIRD_TMP), bound to 127.0.0.1 on a free port outside the kernel's
+# ephemeral range (free_port), run as the firebird user
 # (when the caller is root; else as the caller), SYSDBA with a password made
 # for this run. A system server on 3050 is neither used nor disturbed.
 #
@@ -42,25 +43,12 @@ fbserver_check() {
   [ -z "$FBSERVER_ERROR" ]
 }
 
-# A port below the ephemeral range: one the kernel hands out may be taken by
-# any outgoing connection (the instances' to the server) before it is bound.
-free_port() {
-  python3 - <<'PY'
-import random, socket
-low = int(open("/proc/sys/net/ipv4/ip_local_port_range").read().split()[0])
-while True:
-    port = random.randint(min(10000, low - 1000), low - 1)
-    s = socket.socket()
-    try:
-        s.bind(("127.0.0.1", port))
-        print(port)
-        break
-    except OSError:
-        pass
-    finally:
-        s.close()
-PY
-}
+FBSERVER_SCRIPTS="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+# A port of 127.0.0.1 outside the kernel's ephemeral range that nobody holds
+# (scripts/free_port.py): no outgoing connection takes it meanwhile, so the
+# server gets it now and again after a stop or kill.
+free_port() { python3 "$FBSERVER_SCRIPTS/free_port.py"; }
 
 wait_port() {  # PORT SECONDS PID: until the port takes a connection
   local i

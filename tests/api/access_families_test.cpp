@@ -385,7 +385,7 @@ TEST(AccessFamilies, TheStartSaysThatBehindAProxyASectionNeedsAUser) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.ips) + " / " + c.usuario);
     FakeSvcContext ctx;
-    ctx.AbrirIni(dir.File("a" + std::to_string(n++) + ".ini"));
+    ctx.AbrirIni(dir.File(std::string("a").append(std::to_string(n++)) + ".ini"));
     for (const char* seccion : {"Web", "Pasarela"}) {
       ctx.ini->WriteString(seccion, "IPsPermitidas", c.ips);
       ctx.ini->WriteString(seccion, "Usuario", c.usuario);

@@ -466,7 +466,8 @@ TEST(DoorValues, TheStaffAppsSavesRefuseValuesOutOfRangeWithTheirOwnText) {
       {"51 supplements",
        reserva(30, 32,
                [](Json&, Json& l) {
-                 for (int i = 0; i < 51; ++i) l["SUPLEMENTOS"].push_back({{"SUPLEMENTO_", "C" + std::to_string(i)}});
+                 for (int i = 0; i < 51; ++i)
+                   l["SUPLEMENTOS"].push_back({{"SUPLEMENTO_", std::string("C").append(std::to_string(i))}});
                }),
        "SUPLEMENTOS: 51 en una l\xC3\xADnea"},
   };

@@ -354,7 +354,7 @@ TEST_F(ChannelManagerTest, GuardarLogChannelWritesOneRowPerLine) {
            {"ID_RESERVA_CHANNEL", "SERIERESERVA_", "NUMERORESERVA_", "LOCALIZADOR_", "FECHA_IN", "FECHA_OUT",
             "TIPO_HAB", "HABITACION_", "ANULADA", "OTA_", "ID_RESERVA_OTA", "ID_RES_CHANNEL_MOD"}) {
         TField& f = l.FieldByName(col);
-        fila += (fila.empty() ? "" : "|") + (f.IsNull() ? std::string("<null>") : f.AsString());
+        fila.append(fila.empty() ? "" : "|").append(f.IsNull() ? std::string("<null>") : f.AsString());
       }
       filas.push_back(fila);
       EXPECT_GE(l.FieldByName("FECHA").AsDateTime().Val, antes.Val - 1.0 / 86400);

@@ -109,7 +109,8 @@ class WuBookV4Test : public ::testing::Test {
   std::string Logs() const {
     std::string t;
     for (const auto& l : registro.log.Lineas()) t += "S" + std::to_string(l.first) + " " + l.second + "\n";
-    for (const auto& l : registro.logChannel.Lineas()) t += "C" + std::to_string(l.first) + " " + l.second + "\n";
+    for (const auto& l : registro.logChannel.Lineas())
+      t += std::string("C").append(std::to_string(l.first)) + " " + l.second + "\n";
     return t;
   }
 
@@ -288,7 +289,7 @@ TEST_F(WuBookV4Test, ANightIsSetToTheFreeCountOnlyWhereTheChannelOffersTooManyOr
     // The booking being checked holds a room unless it was cancelled.
     Reserva(kReserva, c.aumentar ? "S" : "N", {{"T6", "2031-03-10", "2031-03-11"}});
     for (int i = 1; i <= c.ocupadas; ++i)
-      Reserva(kReserva + i, "N", {{"T" + std::to_string(i), "2031-03-10", "2031-03-11"}});
+      Reserva(kReserva + i, "N", {{std::string("T").append(std::to_string(i)), "2031-03-10", "2031-03-11"}});
     for (int i = 1; i <= c.provisionales; ++i) Provisional(i, "N", nullptr, "2031-03-10", "2031-03-11");
     if (c.ofrecidas >= 0) canal.SetAvailability(kHabChannel, kNoche, c.ofrecidas);
     else canal.FailNext("fetch_rooms_values", WuBookFault::ErrorCode, "Room not found");

@@ -30,7 +30,7 @@ struct GridOnParent {
     grid.Parent = &parent;
     grid.Cols = cols;
     grid.Rows = rows;
-    for (int i = 0; i < count; ++i) grid.AddButton()->Caption = "b" + std::to_string(i);
+    for (int i = 0; i < count; ++i) grid.AddButton()->Caption = std::string("b").append(std::to_string(i));
   }
   bool Shown(int i) const { return !grid.GetButton(i)->Control->isHidden(); }
 };
@@ -158,7 +158,7 @@ TEST(TouchGrid, ClicksSelectAndSwapChildGrids) {
     b->Children = std::make_unique<TSetTouchBtn>(b);
     b->Children->Parent = &reports;
     b->Children->Cols = b->Children->Rows = 2;
-    b->Children->AddButton()->Caption = "r" + std::to_string(i);
+    b->Children->AddButton()->Caption = std::string("r").append(std::to_string(i));
     b->Children->Arrange();
     b->SetOnClick([&clicked, b](QObject* sender) {
       EXPECT_EQ(sender, b->Control.data());

@@ -187,7 +187,7 @@ TEST(BusquedaBase, NumbersRoundedToTheWindowsDecimalsAndDayZeroDatesBlank) {
     TFBusquedaBaseForm f(db.db, db.tr);
     f.FDecimales = c.decimales;
     f.FSQLBase = std::string("SELECT 1 AS K, ") + c.valor + " AS V FROM RDB$DATABASE";
-    f.FCampoClave = "K";
+    f.FCampoClave = 'K';
     f.show();
     EXPECT_EQ(f.TextoCelda(0, 1).toStdString(), c.texto);
   }

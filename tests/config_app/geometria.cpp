@@ -38,8 +38,8 @@ std::string Nombre(const QWidget* w) {
 }
 
 std::string Texto(const QRect& r) {
-  return "(" + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
-         std::to_string(r.height()) + ")";
+  return std::string("(").append(std::to_string(r.x())) + "," + std::to_string(r.y()) + " " +
+         std::to_string(r.width()) + "x" + std::to_string(r.height()) + ")";
 }
 
 void Tamano(const QWidget* w, std::vector<std::string>& problemas) {

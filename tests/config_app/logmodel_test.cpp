@@ -28,7 +28,7 @@ TEST(ModeloLog, RowsAreWholeRecordsWithTheirLevelImage) {
   Anadir(ruta, Registro(2, "Error del servidor: uno, dos, tres"));
   Anadir(ruta, Registro(0, "Iniciando servicio"));
   std::string sinNivel = Registro(0, "sin nivel");
-  sinNivel.replace(21, 1, "x");  // "yyyy/mm/dd hh:nn:ss, x, ..."
+  sinNivel[21] = 'x';  // "yyyy/mm/dd hh:nn:ss, x, ..."
   Anadir(ruta, sinNivel);
   Anadir(ruta, std::string(234 - 0, ' '));  // a record still being written
 

@@ -162,7 +162,7 @@ TEST(ClientesNuevosALaVez, NoSaveIsRefusedForACodeAnotherHeld) {
       c.tr.StartTransaction();
       TCliente cliente;
       cliente.Limpiar();
-      cliente.SetNif("N" + std::to_string(1000 + i));
+      cliente.SetNif(std::string("N").append(std::to_string(1000 + i)));
       salida.arrive_and_wait();
       try {
         a.codigo = cliente.InsertarNuevo(c.q, c.s);
@@ -216,7 +216,7 @@ TEST(ClientesNuevosALaVez, WithTheTurnEachNewGuestOfTheProcessTriesOneCode) {
       SetServiceWriteParams(c.tr);
       TCliente cliente;
       cliente.Limpiar();
-      cliente.SetNif("T" + std::to_string(1000 + i));
+      cliente.SetNif(std::string("T").append(std::to_string(1000 + i)));
       CallDeadline limite(std::chrono::seconds(60));
       salida.arrive_and_wait();
       try {
@@ -262,7 +262,7 @@ TEST(ClientesNuevosALaVez, CallsThatMeetAnotherAndRollBackLeaveNoRow) {
       for (int32_t codigo = 1000; codigo < 1000 + kCodigos; ++codigo) {
         try {
           ExecSQL(sql, {"INSERT INTO CLIENTE (CLIENTE_, NIF) VALUES (:C, :N)"},
-                  {{"C", codigo}, {"N", "R" + std::to_string(i)}});
+                  {{"C", codigo}, {"N", std::string("R").append(std::to_string(i))}});
         } catch (const EIBError& e) {
           ++rechazadas;
           if (e.IsKeyOrLockConflict()) ++conflictos;

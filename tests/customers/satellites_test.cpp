@@ -36,7 +36,7 @@ class Satellites : public ::testing::Test {
       if (!r.empty()) r += ";";
       for (size_t i = 0; i < columns.size(); ++i) {
         TField& f = q->FieldByName(columns[i]);
-        r += (i ? "|" : "") + (f.IsNull() ? std::string("NULL") : f.AsString());
+        r.append(i ? "|" : "").append(f.IsNull() ? std::string("NULL") : f.AsString());
       }
     }
     q->Close();
@@ -81,7 +81,7 @@ TEST_F(Satellites, AddressesAndContactsAreRenumberedAndEmptyPlacesStoreNull) {
   for (int32_t propio : {7, 3}) {
     auto c = std::make_unique<TContactoCliente>();
     c->SetNumero(propio);
-    c->SetNombre("n" + std::to_string(propio));
+    c->SetNombre(std::string("n").append(std::to_string(propio)));
     c->GetMunicipio().SetCodigo(propio == 7 ? 0 : 29067);
     c->GetMunicipio().SetNombre("Málaga");
     contactos.push_back(std::move(c));

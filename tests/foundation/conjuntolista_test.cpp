@@ -58,12 +58,12 @@ TEST(ConjuntoListaTest, AnIndexOutsideTheListRaisesTheListError) {
     SCOPED_TRACE("elements " + std::to_string(c.elementos) + ", index " + std::to_string(c.indice));
     std::vector<std::string> idos;
     std::vector<std::string> nombres;
-    for (int i = 0; i < c.elementos; ++i) nombres.push_back("e" + std::to_string(i));
+    for (int i = 0; i < c.elementos; ++i) nombres.push_back(std::string("e").append(std::to_string(i)));
     TConjuntoPrueba conjunto(nombres, idos);
     EXPECT_EQ(conjunto.Llenar(), c.elementos);
     ASSERT_EQ(conjunto.GetNumElementos(), c.elementos);
     if (c.vale) {
-      EXPECT_EQ(conjunto.GetElemento(c.indice)->GetDescripcion(), "e" + std::to_string(c.indice));
+      EXPECT_EQ(conjunto.GetElemento(c.indice)->GetDescripcion(), std::string("e").append(std::to_string(c.indice)));
       // The same object through the base's view.
       TConjuntoBaseClass& base = conjunto;
       EXPECT_EQ(base.GetElemento(c.indice), conjunto.GetElemento(c.indice));

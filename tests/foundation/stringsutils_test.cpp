@@ -106,7 +106,7 @@ TEST(CondicionContiene, OneBoundWordPerTermPhrasesKeptWhole) {
     std::string texto = "(";
     std::vector<std::pair<std::string, std::string>> parametros;
     for (size_t i = 0; i < c.palabras.size(); ++i) {
-      const std::string nombre = "P" + std::to_string(i + 1);
+      const std::string nombre = std::string("P").append(std::to_string(i + 1));
       texto +=
           (i ? " AND " : "") + std::string("UPPER(C.NOMBRE) CONTAINING UPPER(CAST(:") + nombre + " AS VARCHAR(8191)))";
       parametros.emplace_back(nombre, c.palabras[i]);

@@ -125,7 +125,7 @@ class PriceEngineTest : public RatesDbTest {
     for (const auto& e : lista) {
       char precio[32];
       std::snprintf(precio, sizeof precio, "%g", e->PRECIO);
-      s += (s.empty() ? "" : " ") + std::to_string(DecodeDate(e->DIA).day) + ":" + precio;
+      s.append(s.empty() ? "" : " ").append(std::to_string(DecodeDate(e->DIA).day) + ":" + precio);
       if (e->OfertaAplicada().OFERTAHOTEL_) s += "*" + std::to_string(e->OfertaAplicada().OFERTAHOTEL_);
     }
     return s;

@@ -371,7 +371,7 @@ TEST_F(GuestsTest, NullRulesOfTheWriters) {
       {"new guest is not synchronised", nullptr, "SINCRONIZADO", "N"},
       {"greeting date left empty", nullptr, "ULT_FELICITACION", "<null>"},
       {"empty sex", nullptr, "SEXO", "<null>"},
-      {"sex", [](THuesped& h) { h.SEXO = "F"; }, "SEXO", "F"},
+      {"sex", [](THuesped& h) { h.SEXO = 'F'; }, "SEXO", "F"},
       {"empty document number stays empty text", [](THuesped& h) { h.NIF.clear(); }, "NIF", ""},
       {"consent off", nullptr, "LOPD_FIRMADO", "<null>"},
       {"consent on", [](THuesped& h) { h.LOPD_FIRMADO = true; }, "LOPD_FIRMADO", "1"},

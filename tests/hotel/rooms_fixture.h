@@ -47,5 +47,5 @@ class RoomsDbTest : public SeededDbTest {
 
  private:
   static std::string Lit(const std::string& v) { return v == "<null>" ? "NULL" : "'" + v + "'"; }
-  static std::string Two(int d) { return (d < 10 ? "0" : "") + std::to_string(d); }
+  static std::string Two(int d) { return std::string(d < 10 ? "0" : "").append(std::to_string(d)); }
 };

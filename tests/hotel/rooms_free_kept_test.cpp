@@ -147,17 +147,18 @@ class LibresGuardadosTest : public LibresGuardadosBase {
     for (int id = 10; id < 30; ++id) {
       const int ini = 1 + s.Siguiente(45);
       const std::string sala = bloqueadas[s.Siguiente(10)];
-      db.Exec("INSERT INTO BLOQUEO_HABITACION (BLOQUEO_, HABITACION_, FECHA_BLOQUEO, FECHA_INI, FECHA_FIN, NDIAS) "
-              "VALUES (" +
-              std::to_string(id) + ", " + (sala.empty() ? "NULL" : "'" + sala + "'") + ", " + Dia(1) + ", " + Dia(ini) +
-              ", " + Dia(ini + s.Siguiente(5)) + ", 0)");
+      db.Exec(std::string("INSERT INTO BLOQUEO_HABITACION (BLOQUEO_, HABITACION_, FECHA_BLOQUEO, FECHA_INI, FECHA_FIN, "
+                          "NDIAS) VALUES (")
+                  .append(std::to_string(id)) +
+              ", " + (sala.empty() ? "NULL" : "'" + sala + "'") + ", " + Dia(1) + ", " + Dia(ini) + ", " +
+              Dia(ini + s.Siguiente(5)) + ", 0)");
     }
   }
 
   // Days past March run on into April.
   static std::string Dia(int d) {
     const TDateTime f = M(1).Val + d - 1;
-    return "'" + FormatDateTime("yyyy-mm-dd", f) + "'";
+    return std::string("'").append(FormatDateTime("yyyy-mm-dd", f)) + "'";
   }
   void AddReservaCruda(int numero, const std::string& anulada, const std::string& porCupo, int origen) {
     db.Exec("INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, ANULADA, FORZAR_CUPO, POR_CUPO, SERIE_ORIGEN_, "

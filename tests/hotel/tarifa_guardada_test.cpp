@@ -44,7 +44,8 @@ std::string Dias(const Lista& lista) {
     char precio[32];
     std::snprintf(precio, sizeof precio, "%g", e->PRECIO);
     s += std::to_string(int(e->DIA.Val)) + ":" + precio;
-    if (e->OfertaAplicada().OFERTAHOTEL_) s += "*" + std::to_string(e->OfertaAplicada().OFERTAHOTEL_);
+    if (e->OfertaAplicada().OFERTAHOTEL_)
+      s += std::string("*").append(std::to_string(e->OfertaAplicada().OFERTAHOTEL_));
     s += " ";
   }
   return s;

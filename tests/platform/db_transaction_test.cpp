@@ -313,7 +313,7 @@ TEST(DbThreads, SeparateAttachmentsWorkOnSeparateThreads) {
         db.Open();
         TIBTransaction tr(db);
         for (int i = 0; i < 50; ++i) {
-          InsertConfig(db, tr, "T" + std::to_string(k), std::to_string(i));
+          InsertConfig(db, tr, std::string("T").append(std::to_string(k)), std::to_string(i));
           if (i % 10 == 9) tr.Commit();
         }
         if (CountConfig(db, tr, "T" + std::to_string(k)) != 50) errors[size_t(k)] = "wrong count";

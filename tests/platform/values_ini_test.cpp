@@ -165,7 +165,7 @@ TEST(IniFile, SeesChangesSavedByAnotherWriter) {
 
 int IniChildWriter(const std::vector<std::string>& args) {
   TIniFile ini(args.at(0));
-  for (int i = 0; i < 25; ++i) ini.WriteInteger("C" + args.at(1), "K" + std::to_string(i), i);
+  for (int i = 0; i < 25; ++i) ini.WriteInteger("C" + args.at(1), std::string("K").append(std::to_string(i)), i);
   return 0;
 }
 testsupport::ChildRegistrar kIniChild("ini-writer", IniChildWriter);
@@ -177,7 +177,8 @@ TEST(IniFile, ConcurrentWritersInThreadsAndProcessesLoseNothing) {
   for (int t = 0; t < 3; ++t) {
     threads.emplace_back([&, t] {
       TIniFile ini(path);
-      for (int i = 0; i < 25; ++i) ini.WriteInteger("T" + std::to_string(t), "K" + std::to_string(i), i);
+      for (int i = 0; i < 25; ++i)
+        ini.WriteInteger(std::string("T").append(std::to_string(t)), std::string("K").append(std::to_string(i)), i);
     });
   }
   std::thread child1([&] { EXPECT_EQ(testsupport::RunChild("ini-writer", {path, "1"}), 0); });

@@ -323,8 +323,10 @@ TEST(ServiceContainer, PortTakenPublishesNoAddressUntilTheServerAnswers) {
   Instalacion inst;
   inst.CrearHotel();
   inst.CrearCertificado("vuskeb");
+  // Held here, then let go for the service: outside the ephemeral range, so
+  // that no outgoing connection on the machine takes it in between.
   int puerto = 0;
-  int ocupado = ListenOnLoopback(4, puerto);
+  int ocupado = ListenOutsideEphemeralRange(4, puerto);
   inst.Ajuste("Server", "HttpPort", std::to_string(puerto));
   inst.Ajuste("Server", "URL DS", "https://10.0.0.5:8090/cloud/service/TCorvanaSvc/");
   auto datos = inst.Arrancar();

@@ -638,7 +638,8 @@ TEST_F(AlbaranVenta, LinesLoadWithTheirQuantityAndVariant) {
     q->Close();
     std::string r;
     for (int32_t i = 0; i < d->GetNumLineas(); ++i)
-      r += (i ? " " : "") + FormatFloat("0", d->GetLinea(i).CANTIDAD) + "/" + std::to_string(d->GetLinea(i).PEDIDO);
+      r.append(i ? " " : "")
+          .append(FormatFloat("0", d->GetLinea(i).CANTIDAD) + "/" + std::to_string(d->GetLinea(i).PEDIDO));
     EXPECT_EQ(r, c.lineas);
   }
   TAlbaranVenta nota;

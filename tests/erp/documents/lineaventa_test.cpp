@@ -234,7 +234,8 @@ TEST_F(LineasVenta, VoucherLineIssuesOneCustomerVoucherPerUnitBegun) {
     const std::string vale = "IDCLIBONO_ || ':' || CLIENTE_ || ':' || OBSERVACIONES || ':' || TICKET_ || ':' || "
                              "SERIE_ || ':' || DELEGACION";
     std::string esperado;
-    for (int i = 1; i <= c.vales; ++i) esperado += (i > 1 ? "|" : "") + std::to_string(i) + ":7:Ticket 2/153:153:2:-1";
+    for (int i = 1; i <= c.vales; ++i)
+      esperado.append(i > 1 ? "|" : "").append(std::to_string(i) + ":7:Ticket 2/153:153:2:-1");
     EXPECT_EQ(Filas("SELECT " + vale + " FROM CLIBONO ORDER BY IDCLIBONO_"), esperado);
     EXPECT_EQ(Filas("SELECT COUNT(*) FROM ARTCLIBONO"), std::to_string(c.vales));
   }

@@ -415,7 +415,7 @@ TEST_F(PurchaseOrders, AReceiptStoresItsOrdersServedStateAndListsItsSources) {
               f.filas);
     std::string r;
     for (const auto& d : fuentesLeidas)
-      r += (r.empty() ? "" : " ") + std::to_string(d->GetTipo()) + "/" + std::to_string(d->GetNumero());
+      r.append(r.empty() ? "" : " ").append(std::to_string(d->GetTipo()) + "/" + std::to_string(d->GetNumero()));
     EXPECT_EQ(r, f.documentos);
   }
 }

@@ -103,7 +103,7 @@ std::string Describir(const TLineaAlmacen& l) {
 
 std::string Describir(TDocumento& d) {
   std::string r;
-  for (const auto& l : LineasDe(d)) r += (r.empty() ? "" : "\n") + Describir(*l);
+  for (const auto& l : LineasDe(d)) r.append(r.empty() ? "" : "\n").append(Describir(*l));
   return r;
 }
 

@@ -236,12 +236,12 @@ TEST_F(StockDocuments, ActualizarLineasWorksForAnyNumberOfLines) {
   auto lineas = t.Sql();
   SetSQL(*lineas, {"INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, CONCEPTO) VALUES (10, 7, 5, :N, :C)"});
   for (int32_t i = 0; i < n; ++i) {
-    BindParams(*lineas, {{"N", i}, {"C", "L" + std::to_string(i)}});
+    BindParams(*lineas, {{"N", i}, {"C", std::string("L").append(std::to_string(i))}});
     ExecSQL(*lineas);
   }
   Doc d(kSalida);
   for (int32_t i = 0; i < n; ++i)
-    if (i != 700) d.Anadir(i).SetConcepto("L" + std::to_string(i));
+    if (i != 700) d.Anadir(i).SetConcepto(std::string("L").append(std::to_string(i)));
   EXPECT_EQ(d.ActualizarLineas(*s), n - 1);
   EXPECT_EQ(Filas("SELECT COUNT(*) || '/' || MIN(NUM_LIN) || '/' || MAX(NUM_LIN) FROM LINEASALIDA WHERE SERIE_=7"),
             "1500/0/1499");

@@ -27,7 +27,7 @@ class Concepts : public ::testing::Test {
         {{"C", codigo}, {"T", tipo}, {"D", descripcion}, {"P", partida}, {"K", contrapartida}});
   }
   void StoreCodes(const std::vector<int32_t>& codigos, const char* tipo) {
-    for (int32_t c : codigos) Store(c, tipo, "c" + std::to_string(c), "H", "");
+    for (int32_t c : codigos) Store(c, tipo, std::string("c").append(std::to_string(c)), "H", "");
   }
   // Stores codes 1..hasta of one side (the statement stays prepared).
   void StoreRange(int32_t hasta, const char* tipo) {

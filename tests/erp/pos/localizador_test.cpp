@@ -240,9 +240,10 @@ TEST_F(Localizadores, ARowOfTheWholeTableKeepsTheImageCodeAndTheSalonIsReadOnlyW
     EXPECT_EQ(l.GetCodImagen(), c.imagen);
     EXPECT_EQ(l.GetDescLoc(), "Mesa 1");
     EXPECT_EQ(l.GetNComensales(), 4);
-    const std::string leido = salon.Codigo ? std::to_string(salon.Codigo) + ":" + salon.Nombre +
-                                                 (salon.CodImagen >= 0 ? ":" + std::to_string(salon.CodImagen) : "")
-                                           : "";
+    const std::string leido =
+        salon.Codigo ? std::to_string(salon.Codigo) + ":" + salon.Nombre +
+                           (salon.CodImagen >= 0 ? std::string(":").append(std::to_string(salon.CodImagen)) : "")
+                     : "";
     EXPECT_EQ(leido, c.salon);
   }
 }

@@ -1,7 +1,8 @@
 // Appointments and appointment states against a real embedded database: the
 // row with its services (articles with a selected variant and a duration),
 // the state kept as NULL when there is none, the colour of a joined state,
-// numbering, the sent mark, and the rewrite of the services on update. The
+// numbering and navigation of both, the sent mark, and the rewrite of the
+// services on update. A state's own row: estadocita_test.cpp. The
 // seed holds states 1 to 4 (2 'Confirmada', colour 32768), the T-shirt
 // CAMISETA with variants 1 to 4 and CAFE without variants.
 #include <gtest/gtest.h>
@@ -340,42 +341,6 @@ TEST_F(Appointments, SentMarkWritesOnlyTheColumn) {
     EXPECT_EQ(c.Enviada, k.enMemoria);
     EXPECT_EQ(Filas("SELECT ENVIADA||'|'||CONTACTO FROM CITA WHERE CITA_ = 6"), k.guardado);
   }
-}
-
-TEST_F(Appointments, StateRoundTripAndFlags) {
-  TEstadoCita e;
-  e.SetEstado(7);
-  e.Nombre = "Espera";
-  e.Descripcion = "En sala de espera";
-  e.SetColor(123456);
-  EXPECT_EQ(e.Insertar(*s), 1);
-  EXPECT_EQ(e.GetNuevo() + e.GetModificado() + e.GetCargado(), 0);
-
-  TEstadoCita r;
-  r.SetEstado(7);
-  ASSERT_EQ(r.Consultar(*q), 1);
-  EXPECT_FALSE(q->Active());
-  EXPECT_EQ(r.Nombre, "Espera");
-  EXPECT_EQ(r.GetDescripcion(), "En sala de espera");
-  EXPECT_EQ(r.Color, 123456);
-  EXPECT_EQ(r.GetClave().AsInteger(), 7);
-  EXPECT_EQ(r.GetCargado(), 1);
-
-  r.Nombre = "Sala";
-  r.SetColor(-1);
-  EXPECT_EQ(r.Actualizar(*s), 1);
-  EXPECT_EQ(Filas("SELECT NOMBRE||'|'||COLOR FROM ESTADOCITA WHERE ESTADO_ = 7"), "Sala|-1");
-
-  EXPECT_EQ(r.Eliminar(*s), 1);
-  EXPECT_EQ(r.GetCargado(), 0);
-  r.Nombre = "se queda";
-  EXPECT_EQ(r.Consultar(*q), 0);
-  EXPECT_EQ(r.Nombre, "se queda");
-
-  r.Limpiar();
-  EXPECT_EQ(r.Nombre + r.Descripcion, "");
-  EXPECT_EQ(r.Color + r.Estado, 0);
-  EXPECT_EQ(r.GetNuevo(), 1);
 }
 
 TEST_F(Appointments, NavigationTakesTheCodeFromTheRow) {

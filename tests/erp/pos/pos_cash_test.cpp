@@ -101,7 +101,7 @@ class Cash : public PruebaConBase {
                     "|" + std::to_string(m.Contabilizado) + "|" + m.TpvCecabank + "|" + m.TpvRedsys + "|";
     if (const TCliente* c = m.GetCliente()) r += std::to_string(c->GetCliente()) + " " + c->NIF + " " + c->GetNombre();
     for (const auto& c : TRecuentoSaldoFinal::Columnas().Todas())
-      r += "|" + std::to_string(m.GetRecuento().*std::get<int32_t TRecuentoSaldoFinal::*>(c.campo));
+      r.append("|").append(std::to_string(m.GetRecuento().*std::get<int32_t TRecuentoSaldoFinal::*>(c.campo)));
     const TConjuntoImportesFP& fp = m.GetImportesFP();
     for (int32_t i = 0; i < fp.GetNumElementos(); ++i) {
       const TImporteFP& e = fp.GetElemento(i);
