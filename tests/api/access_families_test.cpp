@@ -413,7 +413,7 @@ TEST(AccessFamilies, TheStartWarningsNameTheSettingsTabAndFitOneLogRecord) {
   for (const char* ips : listas) {
     SCOPED_TRACE(std::string("IPsPermitidas=") + ips);
     FakeSvcContext ctx;
-    ctx.AbrirIni(dir.File("t" + std::to_string(n++) + ".ini"));
+    ctx.AbrirIni(dir.File(std::string("t").append(std::to_string(n++)).append(".ini")));
     for (const char* seccion : {"Web", "Pasarela"}) ctx.ini->WriteString(seccion, "IPsPermitidas", ips);
     api::AvisarSiAccesoAbierto(ctx);
     int avisos = 0;

@@ -365,6 +365,10 @@ namespace {
 // flood, once their connections close) stays there after malloc_trim alone;
 // after a give-back the thread hands it back once it is asked to.
 TEST(RestWireMemoryTest, AGiveBackReachesTheTopOfEachThreadsArena) {
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer's allocator has no glibc arenas to give back.
+  GTEST_SKIP() << "glibc's arenas are not in use under AddressSanitizer";
+#endif
   rest::wire::KeepFreedMemory();
   malloc_trim(0);  // what earlier tests left in this thread's arena goes first
   rest::wire::KeepArenaTopsAgain();
