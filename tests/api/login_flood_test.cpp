@@ -215,11 +215,17 @@ TEST_F(LoginFloodTest, WhileTheTurnIsHeldStrangersLogInsHoldNoWorkerAndTheOwnerG
     vuelo.Lanzar("holder",
                  [&] { return Cliente(api, std::string(c.extranos) + "99", c.porProxy).Login("bloqueo", "x"); });
     const auto unMomento = std::chrono::milliseconds(300);
-    // Until a stranger's log-in stays out: the turn is held.
+    // Until a stranger's log-in stays out: the turn is held. Each probe has a
+    // name and an address of its own, so that however many are answered
+    // first (a slow machine), none of them is refused by a bound.
     for (int i = 0;; ++i) {
       ASSERT_LT(i, 100) << "the turn was never held";
       const bool respondida = vuelo.Lanzar(
-          "probe", [&] { return Cliente(api, std::string(c.extranos) + "98", c.porProxy).Login("sonda", "x"); },
+          "probe",
+          [&, i] {
+            return Cliente(api, std::string(c.extranos) + std::to_string(100 + i), c.porProxy)
+                .Login(std::string("sonda").append(std::to_string(i)), "x");
+          },
           unMomento);
       if (!respondida) break;
     }
