@@ -371,10 +371,11 @@ TEST(RestWireMemoryTest, AGiveBackReachesTheTopOfEachThreadsArena) {
 #endif
   // What the allocator holds besides depends on where the thread's arena
   // lies (a new one, or one an ended thread left); a measure is taken again
-  // when the arena's top was not the thread's own, at most three times.
+  // when the arena's top was not the thread's own, at most five times.
   rest::wire::KeepFreedMemory();
   size_t held = 0, trimmed = 0, given = 0;
-  for (int vez = 0; vez < 3 && !(given + (2u << 20) < trimmed); ++vez) {
+  auto visto = [&] { return trimmed + (1u << 20) > held && given + (2u << 20) < trimmed; };
+  for (int vez = 0; vez < 5 && !(vez > 0 && visto()); ++vez) {
     malloc_trim(0);  // what earlier tests left in this thread's arena goes first
     rest::wire::KeepArenaTopsAgain();
     std::mutex mu;
