@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -53,6 +54,18 @@ std::string IpAddress::Text() const {
   const bool ok = v4 ? inet_ntop(AF_INET, bytes.data() + 12, buffer, sizeof buffer) != nullptr
                      : inet_ntop(AF_INET6, bytes.data(), buffer, sizeof buffer) != nullptr;
   return ok ? std::string(buffer) : std::string();
+}
+
+std::string IpAddress::CallerKey() const {
+  if (v4) return Text();
+  IpAddress network = *this;
+  std::fill(network.bytes.begin() + 8, network.bytes.end(), uint8_t(0));
+  return network.Text() + "/64";
+}
+
+std::string CallerKey(std::string_view address) {
+  const std::optional<IpAddress> a = ReadIpAddress(address);
+  return a ? a->CallerKey() : std::string(address);
 }
 
 AddressList::AddressList(std::string_view list) {

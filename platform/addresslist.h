@@ -33,12 +33,21 @@ struct IpAddress {
   // The address as the one text every spelling of it gives: IPv4 dotted,
   // IPv6 in the short form of RFC 5952 (lower case, longest run of zeros as "::").
   std::string Text() const;
+  // Who the address is as a caller, for every bound counted per caller: an
+  // IPv4 address itself (mapped ones too), an IPv6 address its /64
+  // ("2001:db8:1:2::/64"), since one subscriber holds a whole /64 and can
+  // send from any address in it.
+  std::string CallerKey() const;
   bool operator==(const IpAddress&) const = default;
 };
 
 // `text` as an address (no blanks, no port, no brackets, no zone); nothing
 // when it reads as none. IPv4 takes exactly four decimal parts of 0 to 255.
 std::optional<IpAddress> ReadIpAddress(std::string_view text);
+
+// The caller key (IpAddress::CallerKey) of an address given as text; a text
+// that reads as no address (a call made by hand: "") is its own key.
+std::string CallerKey(std::string_view address);
 
 class AddressList {
  public:

@@ -84,4 +84,30 @@ TEST(AddressList, EverySpellingOfAnAddressGivesOneText) {
   }
 }
 
+// A caller is counted by its address, or by its /64 for IPv6: every address
+// of one subscriber's prefix is one caller, two prefixes are two.
+TEST(AddressList, AnIpv6CallerIsItsSlash64) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"2001:db8:1:2::1", "2001:db8:1:2:ffff:ffff:ffff:fffe", true},
+      {"2001:db8:1:2::1", "2001:db8:1:3::1", false},
+      {"2001:DB8:1:2:0:0:0:9", "2001:db8:1:2::7", true},
+      {"::ffff:192.0.2.7", "192.0.2.7", true},
+      {"192.0.2.7", "192.0.2.8", false},
+      {"::1", "::2", true},
+      {"unknown", "unknown", true},
+      {"", "192.0.2.7", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    EXPECT_EQ(CallerKey(c.a) == CallerKey(c.b), c.same);
+  }
+  EXPECT_EQ(CallerKey("2001:db8:1:2:3:4:5:6"), "2001:db8:1:2::/64");
+  EXPECT_EQ(CallerKey("::ffff:10.1.2.3"), "10.1.2.3");
+}
+
 }  // namespace
