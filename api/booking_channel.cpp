@@ -24,7 +24,33 @@ namespace {
 
 const char* const kTextoError = "Error al comprobar reservas procedentes de Channel Manager";
 
-void Descargar(api::Trabajo& t) {
+// The download itself, on the call's own connection.
+void DescargarEnConexion(api::Trabajo& t, TConfigAlmacen& config) {
+  TSvcContext& svc = t.Svc();
+  TConexionLlamada& con = t.Propia();
+  // No session: the manager reads the hotel's global settings.
+  const std::string proveedor = config.GetProveedorChannel();
+  std::unique_ptr<TChannelManager> channel = CrearChannelManager(proveedor, con.QueryGeneral, nullptr);
+  if (!channel) {
+    svc.EscribirLog(kLogError, std::string(kTextoError) + ": " + TextoProveedorChannelDesconocido(proveedor));
+    return;
+  }
+  // Each booking is stored on a transaction of its own; the call's own
+  // transaction only read the settings and mappings, and is ended first so
+  // that it does not keep the row versions the import's commits leave. A
+  // negative result is a download that failed (the channel log says why).
+  t.Confirmar();
+  const int resultado = channel->DescargarReservas(con.SQL);
+  if (resultado < 0)
+    throw Exception("la descarga de reservas de " + proveedor + " ha fallado (resultado " + std::to_string(resultado) +
+                    ")");
+  svc.EscribirLog(kLogInfo, "Comprobando reservas procedentes de Channel Manager.");
+}
+
+// Whether the settings call for a download and no other import runs; then
+// the download, in a frame of its own on the call's own connection, so that
+// a switched-off channel opens nothing.
+void Descargar(api::Trabajo& t, const char* metodo) {
   TSvcContext& svc = t.Svc();
   TConfigAlmacen* config = svc.GetConfigAlmacen();
   if (!config) throw Exception("El servicio no tiene almac\xC3\xA9n de configuraci\xC3\xB3n del hotel");
@@ -40,38 +66,18 @@ void Descargar(api::Trabajo& t) {
                     "Otra descarga de reservas de Channel Manager est\xC3\xA1 en curso: no se comprueban ahora.");
     return;
   }
-
-  // Rolled back as it ends unless committed below, on a failure too.
-  std::unique_ptr<TConexionLlamada> con = t.Llamada().AbrirConexion();
-  // No session: the manager reads the hotel's global settings.
-  const std::string proveedor = config->GetProveedorChannel();
-  std::unique_ptr<TChannelManager> channel = CrearChannelManager(proveedor, con->QueryGeneral, nullptr);
-  if (!channel) {
-    svc.EscribirLog(kLogError, std::string(kTextoError) + ": " + TextoProveedorChannelDesconocido(proveedor));
-    return;
-  }
-  // Each booking is stored on a transaction of its own; the call's own
-  // transaction only read the settings and mappings, and is ended first so
-  // that it does not keep the row versions the import's commits leave. A
-  // negative result is a download that failed (the channel log says why).
-  if (con->Transaccion().InTransaction()) con->Transaccion().Commit();
-  const int resultado = channel->DescargarReservas(con->SQL);
-  if (resultado < 0)
-    throw Exception("la descarga de reservas de " + proveedor + " ha fallado (resultado " + std::to_string(resultado) +
-                    ")");
-  if (con->Transaccion().InTransaction()) con->Transaccion().Commit();
-  svc.EscribirLog(kLogInfo, "Comprobando reservas procedentes de Channel Manager.");
+  // The caller was checked by the enclosing frame.
+  api::EjecutarMarco(t.Llamada(), api::MarcoValor(metodo, kTextoError),
+                     [config](api::Trabajo& d) { DescargarEnConexion(d, *config); });
 }
 
 // The download in the frame of the method `metodo`; as a step of another
-// method (`paso`) a refused caller skips it. The connection is opened by the
-// work once the settings call for a download, so that a switched-off channel
-// opens nothing. The download makes the service fetch from outside and
-// write: the site's own, behind [Web].
+// method (`paso`) a refused caller skips it. The download makes the service
+// fetch from outside and write: the site's own, behind [Web].
 void DescargaEnMarco(api::CallContext& llamada, const char* metodo, bool paso) {
   api::Marco marco = api::MarcoValor(metodo, kTextoError, api::Acceso::Web, api::Conexion::Ninguna);
   marco.omitirSiRechazado = paso;
-  api::EjecutarMarco(llamada, marco, Descargar);
+  api::EjecutarMarco(llamada, marco, [metodo](api::Trabajo& t) { Descargar(t, metodo); });
 }
 
 }  // namespace

@@ -481,13 +481,8 @@ LecturaEntrada LecturaV4() {
 }
 
 std::vector<LineaJson> LeerLineasJson(std::string_view texto) {
-  // Parsed with the bounds of all client JSON (nesting, size).
-  rest::Json leida;
-  try {
-    leida = rest::Json::Parse(SoloAscii(texto));
-  } catch (const EConvertError&) {
-    leida = rest::Json();  // refused below with the save's own words
-  }
+  // Null when it is not JSON: refused below with the save's own words.
+  const rest::Json leida = api::JsonEnviado(SoloAscii(texto));
   const Json& lista = leida.Value();
   if (!lista.is_array()) throw EConvertError("Las líneas de la reserva no son una lista JSON válida");
   std::vector<LineaJson> lineas;

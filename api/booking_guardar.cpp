@@ -92,10 +92,8 @@ std::string GuardarV4(api::Trabajo& t, const std::string& cabecera, const std::s
 
   TReservaWebV4 escritor(t.BD(), t.Transaccion(), t.Svc(), LibresWebV4(t));
   const TReservaWebV4::Guardada g = escritor.Guardar(cab ? &*cab : nullptr, datos ? &*datos : nullptr, lineas, ajustes);
-  if (!g.lineas) {
-    t.Transaccion().Rollback();
-    return kErrorV4;
-  }
+  // No line stored: nothing is committed, and the frame rolls the save back.
+  if (!g.lineas) return kErrorV4;
   // The channel manager, when one takes its availability from here: lowered
   // before the commit, in this transaction, so that its counts see the new
   // lines. Its failure leaves the call and nothing is saved. The sync reads
@@ -114,32 +112,40 @@ std::string GuardarV4(api::Trabajo& t, const std::string& cabecera, const std::s
 
 // ---- newer generation ----
 
-// The event and the channel steps of a committed booking; never raises.
+// The channel log rows of a committed booking, with the event's commit
+// below. Their failure is an information line and the steps go on, but a
+// lost connection ends them: the booking's line (DespuesDeGuardar) names
+// what the hotel must push again, and the outage is logged once
+// (api::ConexionPerdida).
+void GuardarLogChannel(TSvcContext& svc, TConexionLlamada& con, TReservaHotel& reserva, const std::string& proveedor) {
+  std::unique_ptr<TChannelManager> cm = NuevoChannelManager(proveedor);
+  if (!cm) {
+    svc.EscribirLog(kLogError, ProveedorDesconocido(proveedor));
+    return;
+  }
+  try {
+    cm->GuardarLogChannel(con.SQL, reserva);
+  } catch (const std::exception& e) {
+    if (api::ConexionPerdida(e)) throw;
+    // The log rows are a record of the booking, not part of it: the save goes on.
+    svc.EscribirLog(kLogInfo, std::string("Error añadiendo la reserva a la tabla de log: ") + e.what());
+  }
+}
+
+// The event and the channel steps of a committed booking; never raises. The
+// booking is committed: the guest keeps its locator whatever fails here, and
+// what failed is for the hotel to see in the log (what it left uncommitted
+// the frame rolls back).
 void DespuesDeGuardar(api::Trabajo& t, TReservaHotel& reserva, bool json) {
   TConexionLlamada& con = t.Propia();
   TSvcContext& svc = t.Svc();
-  try {
+  // A copy: the steps read the booking again.
+  const std::string localizador = reserva.LOCALIZADOR_;
+  api::PasoAccesorio(svc, "Error tras guardar la reserva %s: ", localizador, [&] {
     // Read here, so that a database that went away right after the commit
     // leaves the guest's answer the locator.
     const AjustesReservaWebV5 ajustes(svc.GetConfigAlmacen());
-    if (json) {
-      // The channel log rows are committed with the event below.
-      if (std::unique_ptr<TChannelManager> cm = NuevoChannelManager(ajustes.proveedorChannel)) {
-        try {
-          if (!con.Transaccion().InTransaction()) con.Transaccion().StartTransaction();
-          cm->GuardarLogChannel(con.SQL, reserva);
-        } catch (const std::exception& e) {
-          // A lost connection ends the steps after the commit: the booking's
-          // line below names what the hotel must push again, and the outage
-          // is logged once (api::ConexionPerdida).
-          if (api::ConexionPerdida(e)) throw;
-          // The log rows are a record of the booking, not part of it: the save goes on.
-          svc.EscribirLog(kLogInfo, std::string("Error añadiendo la reserva a la tabla de log: ") + e.what());
-        }
-      } else {
-        svc.EscribirLog(kLogError, ProveedorDesconocido(ajustes.proveedorChannel));
-      }
-    }
+    if (json) GuardarLogChannel(svc, con, reserva, ajustes.proveedorChannel);
     svc.EnviarEventoReservaWeb(con.Query);
 
     if (ajustes.channelActivo) {
@@ -154,12 +160,7 @@ void DespuesDeGuardar(api::Trabajo& t, TReservaHotel& reserva, bool json) {
       cm->ActualizarDisponibilidadReserva(con.QueryGeneral, reserva, nullptr, false);
       svc.EscribirLog(kLogInfo, "Comprobada disponibilidad en Channel Manager");
     }
-  } catch (const std::exception& e) {
-    // The booking is committed: the guest keeps its locator; what failed
-    // after it is for the hotel to see in the log.
-    if (con.Transaccion().InTransaction()) con.Transaccion().Rollback();
-    svc.EscribirLog(kLogError, "Error tras guardar la reserva " + reserva.LOCALIZADOR_ + ": " + std::string(e.what()));
-  }
+  });
 }
 
 std::string GuardarV5(api::Trabajo& t, const std::string& cabecera, const std::string& cliente,

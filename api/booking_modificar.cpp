@@ -56,10 +56,8 @@ std::string ModificarReserva(api::CallContext& llamada, int32_t CodReserva, cons
           TReservaWebV5 escritor(t.BD(), t.Transaccion(), t.Svc(), [&t] { return PorcentajeIvaEstancia(t); });
           hecho = escritor.Modificar(localizador, cab.titular, cab.telefono, cab.deposito, lineas);
         }
-        if (!hecho) {
-          t.Transaccion().Rollback();
-          return kErrorModificar;
-        }
+        // Refused: nothing is committed, and the frame rolls the change back.
+        if (!hecho) return kErrorModificar;
         t.Confirmar();
         return localizador;
       },

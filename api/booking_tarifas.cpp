@@ -17,7 +17,6 @@
 #include "hotel/v4/catalogov4.h"
 #include "platform/formats.h"
 #include "platform/rest/server.h"
-#include "platform/servicelog.h"
 #include "platform/stringlist.h"
 
 namespace booking {
@@ -86,6 +85,8 @@ std::unique_ptr<TStringList> TarifasWeb(api::Trabajo& t) {
 
 constexpr const char* kErrorRegimenes = "Error leyendo los reg\xC3\xADmenes";
 constexpr const char* kErrorTarifas = "Error leyendo las tarifas web";
+constexpr const char* kErrorPrecioArticulo = "Error en GetPrecioArticulo del art\xC3\xAD"
+                                             "culo %s: ";
 
 }  // namespace
 
@@ -109,40 +110,33 @@ std::string GetTarifasWebJSON(api::CallContext& llamada) {
 
 void GetGastosJSON_V5(TSvcContext& svc, TConexionLlamada& con, JsonText& j) {
   const bool ivaIncluido = IvaIncluidoEnPrecios(svc);
+  const auto escribir = [&](const TArticuloWeb& a) {
+    const double tarifa = PrecioConIva(Redondear(2, a.tarifa1), a.iva, ivaIncluido);
+    j.BeginObject()
+        .Member("ARTICULO_", a.articulo)
+        .Key("IVA")
+        .Number(FloatToStr(a.iva, InvariantFormat()))
+        .Member("NOMBRE", a.nombre)
+        .Key("TARIFA1")
+        .Number(FloatToStr(tarifa, InvariantFormat()))
+        .EndObject();
+  };
   j.BeginArray();
-  try {
-    RecorrerGastosWeb(con.Query, [&](const TArticuloWeb& a) {
-      const double tarifa = PrecioConIva(Redondear(2, a.tarifa1), a.iva, ivaIncluido);
-      j.BeginObject()
-          .Member("ARTICULO_", a.articulo)
-          .Key("IVA")
-          .Number(FloatToStr(a.iva, InvariantFormat()))
-          .Member("NOMBRE", a.nombre)
-          .Key("TARIFA1")
-          .Number(FloatToStr(tarifa, InvariantFormat()))
-          .EndObject();
-    });
-  } catch (const Exception& e) {
-    // The room types are listed without the extras that could not be read.
+  // The room types are listed without the extras that could not be read.
+  if (!api::PasoAccesorio(svc, "Error en GetGastosJSON_V5: ", {}, [&] { RecorrerGastosWeb(con.Query, escribir); }))
     con.Query.Close();
-    svc.EscribirLog(kLogError, std::string("Error en GetGastosJSON_V5: ") + e.what());
-  }
   j.EndArray();
 }
 
 double GetPrecioArticulo(TSvcContext& svc, TConexionLlamada& con, const std::string& codigo) {
-  try {
+  double precio = 0;
+  const auto leer = [&] {
     TArticuloWeb a;
-    if (!LeerPrecioArticulo(con.Query, codigo, a)) return 0;
-    return PrecioConIva(a.tarifa1, a.iva, IvaIncluidoEnPrecios(svc));
-  } catch (const Exception& e) {
-    // The extra is priced 0 and the stay is still priced.
-    con.Query.Close();
-    svc.EscribirLog(kLogError, "Error en GetPrecioArticulo del art\xC3\xAD"
-                               "culo " +
-                                   codigo + ": " + e.what());
-    return 0;
-  }
+    if (LeerPrecioArticulo(con.Query, codigo, a)) precio = PrecioConIva(a.tarifa1, a.iva, IvaIncluidoEnPrecios(svc));
+  };
+  // A failure prices the extra 0, and the stay is still priced.
+  if (!api::PasoAccesorio(svc, kErrorPrecioArticulo, codigo, leer)) con.Query.Close();
+  return precio;
 }
 
 }  // namespace booking

@@ -156,6 +156,17 @@ std::string RegistrarFallo(TSvcContext& svc, Fallo fallo, const char* texto, std
                    mensajeEnLog, registrar);
 }
 
+bool PasoAccesorio(TSvcContext& svc, const char* textoError, std::string_view detalle,
+                   const std::function<void()>& paso) {
+  try {
+    paso();
+    return true;
+  } catch (const std::exception& e) {
+    RegistrarFallo(svc, Fallo::Texto, textoError, detalle, e);
+    return false;
+  }
+}
+
 bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
                    Detalle detalle, std::string* textoFallo) {
   std::string propio;

@@ -28,7 +28,9 @@
 //     or Leer under Fallo::Respuesta (a failure raises, no value is due);
 //   - work that answers nothing, or hands its answer back through what it
 //     captures, or a failure's text (Fallo::Texto, Fallo::Mensaje):
-//     EjecutarMarco, which tells whether the work ran to its end.
+//     EjecutarMarco, which tells whether the work ran to its end;
+//   - a step of the work whose failure must not fail the call:
+//     PasoAccesorio, inside the work.
 //
 // The mobile staff app's methods run in it on their session's company
 // database (Conexion::Empresa, whose guard shapes and texts are the rows of
@@ -247,5 +249,20 @@ template <class F>
 auto Leer(CallContext& llamada, const Marco& marco, F&& trabajo, Detalle detalle = {}) {
   return Enmarcar(llamada, marco, std::invoke_result_t<F&, Trabajo&>{}, std::forward<F>(trabajo), detalle);
 }
+
+// A step of a framed work whose failure must not fail the call (the extras
+// of a list, what follows a committed booking): runs `paso` and, when it
+// raises, writes one level-2 line, textoError with its "%s" (if any)
+// replaced by `detalle`, followed by the error's message (its cause, for an
+// EFalloConCausa), and returns false for the work to go on. A lost
+// connection is logged too: the line names what the hotel has to look at
+// again. The step runs on what the work holds; it opens, commits, rolls back
+// and repeats nothing (what it leaves uncommitted the frame rolls back).
+// `detalle` is read after the step: it must not be something the step changes.
+//
+//   if (!api::PasoAccesorio(svc, "Error tras guardar la reserva %s: ", localizador, [&] { ... }))
+//     ...;  // the call goes on
+bool PasoAccesorio(TSvcContext& svc, const char* textoError, std::string_view detalle,
+                   const std::function<void()>& paso);
 
 }  // namespace api

@@ -2,31 +2,20 @@
 
 #include <memory>
 
+#include "api/mobile_frame.h"
 #include "channel/channelmanager.h"
 #include "channel/fabricachannel.h"
 #include "foundation/svccontext.h"
-#include "platform/db/ibx.h"
-#include "platform/errors.h"
 
 namespace mobile {
 
 bool EntregarReservaAChannel(IModuloDatosSesion& modulo, TReservaHotel& reserva, TReservaHotel* anterior,
                              bool liberar) {
-  TIBTransaction& transaccion = modulo.GetTransaccion();
-  if (!transaccion.InTransaction()) transaccion.StartTransaction();
-  try {
-    std::unique_ptr<TChannelManager> cm = CrearChannelManager(modulo.GetQuery(), &modulo);
-    if (!cm) {
-      transaccion.Rollback();
-      return false;
-    }
-    cm->ActualizarDisponibilidadReserva(modulo.GetQuery(), reserva, anterior, liberar);
-    transaccion.Commit();
-    return true;
-  } catch (...) {
-    if (transaccion.InTransaction()) transaccion.Rollback();
-    throw;
-  }
+  std::unique_ptr<TChannelManager> cm = CrearChannelManager(modulo.GetQuery(), &modulo);
+  if (!cm) return false;
+  cm->ActualizarDisponibilidadReserva(modulo.GetQuery(), reserva, anterior, liberar);
+  mobile::Confirmar(modulo);
+  return true;
 }
 
 }  // namespace mobile

@@ -8,10 +8,10 @@
 // nights go back to the channel.
 // Ownership: the manager is made and dropped inside the call; the bookings
 // and the module stay the caller's and are only read.
-// Transactions: runs in the module's transaction, started here when none is
-// active and committed here on success (the availability download stores its
-// copy in a transaction of its own); on failure it is rolled back and the
-// error raised.
+// Transactions: runs in the module's transaction (the frame's) and commits
+// it on success (mobile::Confirmar; the availability download stores its
+// copy in a transaction of its own); a failure is raised and what it left
+// uncommitted is rolled back by the frame.
 // Threads: the calling request's thread, with that request's module.
 
 class IModuloDatosSesion;

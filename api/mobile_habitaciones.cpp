@@ -220,8 +220,6 @@ bool CambiarDisponibilidad(api::CallContext& llamada, const std::string& habitac
   return mobile::EjecutarMarco(
       llamada, __func__, error.value,
       [&](IModuloDatosSesion& modulo) {
-        TIBTransaction& tr = modulo.GetTransaccion();
-        if (!tr.InTransaction()) tr.StartTransaction();
         THabitacion habitacion;
         api::ComprobarTextos({{"habitacion_", habitacion_, 8}, {"disponible", disponible, 1}});
         habitacion.SetCodigo(habitacion_);

@@ -519,12 +519,6 @@ void BloqueoHabitacionDesdeJSON(TIBQuery& /*query*/, const JSON& datos, TBloqueo
   bloqueo.CalcularDias();
 }
 
-JSON ValorEnviado(std::string_view texto) {
-  try {
-    return rest::Json::Parse(texto).Value();
-  } catch (const EConvertError&) {
-    return JSON();
-  }
-}
+JSON ValorEnviado(std::string_view texto) { return std::move(api::JsonEnviado(texto).Value()); }
 
 }  // namespace mobile

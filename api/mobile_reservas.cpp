@@ -6,7 +6,6 @@
 #include "api/mobile_reservas.h"
 
 #include <algorithm>
-#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/callcontext.h"
+#include "api/frame.h"
 #include "api/mobile_channel_entrega.h"
 #include "api/mobile_frame.h"
 #include "api/mobile_json.h"
@@ -138,13 +138,12 @@ bool ChannelRecibeCambios(IModuloDatosSesion& modulo) {
 // the call still succeeds, so that the app does not send it again.
 void AvisarChannel(TSvcContext& contexto, IModuloDatosSesion& modulo, TReservaHotel& reserva, TReservaHotel* anterior,
                    bool liberar, const std::string& textoReserva) {
-  try {
+  const auto entregar = [&] {
     if (!mobile::EntregarReservaAChannel(modulo, reserva, anterior, liberar))
       throw Exception(TextoProveedorChannelDesconocido(ProveedorChannelConfigurado(&modulo)));
-  } catch (const std::exception& e) {
-    contexto.EscribirLog(kLogError, "Corvana Mobile. Reserva " + textoReserva +
-                                        ": error actualizando la disponibilidad en Channel Manager: " + e.what());
-  }
+  };
+  api::PasoAccesorio(contexto, "Corvana Mobile. Reserva %s: error actualizando la disponibilidad en Channel Manager: ",
+                     textoReserva, entregar);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "platform/codepage.h"
 #include "platform/datetime.h"
+#include "platform/errors.h"
+#include "platform/rest/json.h"
 
 namespace api {
 namespace {
@@ -127,6 +129,14 @@ void ComprobarLlegada(TDateTime entrada, TDateTime salida, TDateTime desde) {
   if (salida.DatePart().Val < entrada.DatePart().Val)
     throw EConvertError("FECHAOUT: la salida es anterior a la llegada");
   if (entrada.DatePart().Val < desde.DatePart().Val) throw EConvertError("FECHAIN: llegada anterior a hoy");
+}
+
+rest::Json JsonEnviado(std::string_view texto) {
+  try {
+    return rest::Json::Parse(texto);
+  } catch (const EConvertError&) {
+    return rest::Json();
+  }
 }
 
 }  // namespace api

@@ -17,7 +17,8 @@
 // The values of a booking pass the door as well (quantities, amounts and
 // dates the hotel's columns and rules hold): each check below raises
 // EConvertError naming the field and what is wrong, and the save answers it
-// with its own failure text, before anything is stored.
+// with its own failure text, before anything is stored. A JSON text the
+// caller sends is read here too, as a value or as null.
 #include <cstddef>
 #include <initializer_list>
 #include <string>
@@ -27,6 +28,9 @@
 #include "platform/errors.h"
 
 struct TDateTime;
+namespace rest {
+class Json;
+}
 
 namespace api {
 
@@ -87,5 +91,12 @@ void ComprobarEstancia(TDateTime entrada, TDateTime salida);
 // stay of no nights is the save's own refusal) and the arrival not before
 // `desde` (today, the server's date, for a new stay).
 void ComprobarLlegada(TDateTime entrada, TDateTime salida, TDateTime desde);
+
+// ---- JSON texts
+
+// The JSON value of a text the caller sent, parsed as all client JSON is
+// (rest::Json::Parse: nesting and size bounded); null when the text is not
+// JSON or is beyond those bounds, for the method to refuse in its own words.
+rest::Json JsonEnviado(std::string_view texto);
 
 }  // namespace api

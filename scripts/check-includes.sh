@@ -7,7 +7,8 @@
 #
 # Prints "file:line: rule broken" for each offending include and exits 1 when
 # there is one; exits 0 when the tree is clean. tests/, bench/ and fuzz/ may
-# include anything and are not checked.
+# include anything and are not checked; build folders (build*/, and any folder
+# holding a CMakeCache.txt) are skipped.
 set -euo pipefail
 
 ROOT=${1:-"$(dirname "$0")/.."}
@@ -45,8 +46,11 @@ restclient:platform
 PENDING='
 '
 
+# A build folder holds generated sources of no layer: build*/ by the house's
+# name, and any folder holding a CMakeCache.txt, whatever its name or place.
 mapfile -d '' files < <(find . \( -path ./.git -o -path './build*' -o -path ./tests -o -path ./bench \
                                    -o -path ./fuzz -o -path ./demo-data \) -prune \
+                                -o -type d -exec test -e '{}/CMakeCache.txt' \; -prune \
                                 -o -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' \) -print0 | sort -z)
 [ ${#files[@]} -eq 0 ] && exit 0
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Formats C++ sources by .clang-format, in place.
-#   scripts/format.sh              every tracked .cpp and .h
+#   scripts/format.sh              every tracked .cpp and .h (a build folder, whatever
+#                                  its name, holds none: git ignores it, see CMakeLists.txt)
 #   scripts/format.sh FILE...      only these (e.g. the files a change touches:
 #                                  scripts/format.sh $(git diff --name-only main -- '*.cpp' '*.h'))
 #   scripts/format.sh --check      changes nothing; lists the files that would change, exits 1 if any

@@ -1,5 +1,10 @@
 // The request frame: the access check before any work, the connection the
-// work gets, what a failure becomes, and the repeat after a lock conflict.
+// work gets, what a failure becomes, the repeat after a lock conflict, and a
+// step whose failure does not fail the call.
+#include <functional>
+#include <string>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "api/callcontext.h"
@@ -193,6 +198,48 @@ TEST_F(FrameTest, OnlyDatabaseErrorsBecomeTheValueWhereTheOthersGoOn) {
       EXPECT_TRUE(log.empty());
     }
     EXPECT_EQ(Paises(), "0");
+  }
+}
+
+// A step whose failure must not fail the call: its failure is one level-2
+// line (a lost connection's too, naming what the step was for), and the
+// work goes on to its commit.
+TEST_F(FrameTest, AnAccessoryStepsFailureIsOneLineAndTheWorkGoesOnToItsCommit) {
+  const api::Marco marco{.metodo = "Prueba", .conexion = Conexion::Llamada, .fallo = Fallo::Valor};
+  struct Case {
+    const char* name;
+    std::function<void()> paso;
+    const char* linea;  // "" for none
+  } cases[] = {
+      {"the step runs to its end", [] {}, ""},
+      {"a business refusal", [] { throw Exception("No hay canal"); }, "Paso de R7: No hay canal"},
+      {"a failure with a cause of its own", [] { throw api::EFalloConCausa("Sin usuarios", "Table unknown USR"); },
+       "Paso de R7: Table unknown USR"},
+      {"a lost connection", [] { throw EIBError("connection shutdown", 335544856, -902, true); },
+       "Paso de R7: connection shutdown"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    db.ExecCommitted("DELETE FROM PAIS WHERE PAIS_ = 990");
+    api::CallContext llamada(context, nullptr, "");
+    bool hecho = true;
+    EXPECT_EQ(api::Enmarcar(llamada, marco, -1,
+                            [&](api::Trabajo& t) {
+                              Insertar(t);
+                              hecho = api::PasoAccesorio(t.Svc(), "Paso de %s: ", "R7", c.paso);
+                              t.Confirmar();
+                              return 1;
+                            }),
+              1);
+    EXPECT_EQ(hecho, *c.linea == 0);
+    EXPECT_EQ(Paises(), "1");
+    if (*c.linea == 0) {
+      EXPECT_TRUE(log.empty());
+    } else {
+      ASSERT_EQ(log.size(), 1u);
+      EXPECT_EQ(log[0], std::make_pair(int(kLogError), std::string(c.linea)));
+    }
   }
 }
 

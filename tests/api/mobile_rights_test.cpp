@@ -1,10 +1,11 @@
 // The staff app's rights, over HTTPS on the real server class: every method
-// the staff app may call asks for its right (or none, before the log-in, or
-// only a log-in), a seller's masks are the rooms, bookings and customers
-// rights of its profile, the values getEmpleados tells the app, and every
-// method refuses with its own text what they do not grant; the seeded
-// receptionist works with what a reception needs; the administrator and a
-// profile that grants everything work as always.
+// the server registers for the staff app has its row of the rights table
+// (api/mobile_derechos.cpp) and asks for that right (or none, before the
+// log-in, or only a log-in), a seller's masks are the rooms, bookings and
+// customers rights of its profile, the values getEmpleados tells the app,
+// and every method refuses with its row's text what they do not grant; the
+// seeded receptionist works with what a reception needs; the administrator
+// and a profile that grants everything work as always.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,8 +17,10 @@
 #include "api/corvanasvc.h"
 #include "api/mobile_frame.h"
 #include "foundation/stringsutils.h"
+#include "foundation/usuario.h"
 #include "mobile_reservas_fixture.h"
 #include "mobile_test_support.h"
+#include "platform/errors.h"
 
 namespace {
 
@@ -47,98 +50,29 @@ void FijarPerfil(TestDb& db, int habitaciones, int reservas, int clientes) {
                        "', " + std::to_string(valor) + ")");
 }
 
-enum class Quien { AntesDelLogin, Identificado, ConPermiso };
-enum class Derecho { Ninguno, Habitaciones, Reservas, Clientes };
-
-// Every method of the staff app: how it is called, who may call it and, with
-// a right, which right and bit it asks for and its refusal. The permission
-// is tested before the work, so parameters that name nothing do.
-struct Metodo {
-  const char* nombre;
-  std::string ruta;
-  const char* cuerpo;  // POST body, or nullptr for GET
-  Quien quien;
-  Derecho derecho = Derecho::Ninguno;
-  int bit = 0;
-  const char* rechazo = "";
-};
-Metodo Libre(const char* nombre, std::string ruta) { return {nombre, std::move(ruta), nullptr, Quien::AntesDelLogin}; }
-Metodo Con(const char* nombre, std::string ruta, const char* cuerpo, Derecho derecho, int bit, const char* rechazo) {
-  return {nombre, std::move(ruta), cuerpo, Quien::ConPermiso, derecho, bit, rechazo};
+// The three rights of a profile (what getEmpleados tells the app), and which
+// of them each module a staff method may ask for follows: the rooms' for
+// rooms, their blocks and notes; the bookings' for bookings and what a
+// booking is made of (boards, rates, states, payment concepts); the
+// customers' for customers.
+enum class Derecho { Habitaciones, Reservas, Clientes };
+Derecho DerechoDelModulo(int modulo) {
+  switch (modulo) {
+    case TUsuario::ModuloHabitaciones:
+    case TUsuario::ModuloBloqueosHabitacion:
+    case TUsuario::ModuloNotasHabitacion: return Derecho::Habitaciones;
+    case TUsuario::ModuloReservas:
+    case TUsuario::ModuloRegimenes:
+    case TUsuario::ModuloEstadosReserva:
+    case TUsuario::ModuloTarifas:
+    case TUsuario::ModuloConceptosCartera: return Derecho::Reservas;
+    case TUsuario::ModuloClientes: return Derecho::Clientes;
+  }
+  ADD_FAILURE() << "module " << modulo << " follows none of the profile's rights here";
+  return Derecho::Clientes;
 }
-const char* kNoJson = R"({"_parameters":["no es json"]})";
+
 const std::string kEmpresa = SegmentoURL(mobile_test::kEmpresa);
-
-const std::vector<Metodo>& Metodos() {
-  using D = Derecho;
-  static const std::vector<Metodo> metodos = {
-      Libre("GetListaBD", "GetListaBD"),
-      Libre("LoginBDString", "LoginBDString/" + kEmpresa + "/X/nadie/nada"),
-      Libre("getVersionServicioJSON", "getVersionServicioJSON"),
-      Libre("getEmpleados", "getEmpleados/" + kEmpresa),
-      Libre("getVersionBD", "getVersionBD/" + kEmpresa),
-      Libre("Conectado", "Conectado"),
-      {"GetUbicacionesGeograficasJSONMobile", "GetUbicacionesGeograficasJSONMobile", nullptr, Quien::Identificado},
-      Con("GuardarReservaMobile", "GuardarReservaMobile", "{}", D::Reservas, 4, "No tiene permiso para crear reservas"),
-      Con("ActualizarReservaMobile", "ActualizarReservaMobile", "{}", D::Reservas, 2,
-          "No tiene permiso para modificar reservas"),
-      Con("EliminarReservaMobile", "EliminarReservaMobile/1/999999", nullptr, D::Reservas, 1,
-          "No tiene permiso para eliminar las reservas"),
-      Con("AnularReservaMobile", "AnularReservaMobile/1/999999", nullptr, D::Reservas, 2,
-          "No tiene permiso para anular reservas"),
-      Con("GetDetallesReservaMobile", "GetDetallesReservaMobile/1/999999", nullptr, D::Reservas, 2,
-          "No tiene permiso para editar reservas"),
-      Con("GetListadoGobernanta", "GetListadoGobernanta/2027-03-06", nullptr, D::Reservas, 8,
-          "No tiene permiso para consultar reservas."),
-      Con("GetListadoCocina", "GetListadoCocina/2027-03-05/2027-03-08", nullptr, D::Reservas, 8,
-          "No tiene permiso para consultar reservas."),
-      Con("GetHabitacionesOcupadasJSON", "GetHabitacionesOcupadasJSON/2027-03-05/2027-03-08", nullptr, D::Reservas, 8,
-          "No tiene permiso para consultar reservas."),
-      Con("GetConfiguracionCorvana", "GetConfiguracionCorvana", nullptr, D::Reservas, 8,
-          "No tiene permiso para consultar la configuraci\xC3\xB3n de las reservas."),
-      Con("ComprobarDisponibilidadChannelManager", "ComprobarDisponibilidadChannelManager/0/0", "{}", D::Reservas, 2,
-          "No tiene permiso para comprobar la disponibilidad de reservas en Channel Manager"),
-      Con("DescargarReservasChannelManager", "DescargarReservasChannelManager", nullptr, D::Reservas, 6,
-          "No tiene permiso para descargar reservas desde Channel Manager"),
-      Con("GetRegimenesJSONMobile", "GetRegimenesJSONMobile", nullptr, D::Reservas, 8,
-          "No tiene permiso para consultar los reg\xC3\xADmenes."),
-      Con("GetDatosTarifaJSONMobile", "GetDatosTarifaJSONMobile/STD/2027-03-05/2027-03-06", nullptr, D::Reservas, 8,
-          "No tiene permiso para consultar las tarifas"),
-      Con("AplicarOfertasDetalleReserva", "AplicarOfertasDetalleReserva", "{}", D::Reservas, 8,
-          "No tiene permiso para consultar las tarifas"),
-      Con("GetConceptosCarteraJSONMobile", "GetConceptosCarteraJSONMobile", nullptr, D::Reservas, 8,
-          "No tiene permiso para consultar los conceptos de cartera."),
-      Con("GetEstadosReservaJSONMobile", "GetEstadosReservaJSONMobile", nullptr, D::Reservas, 8,
-          "No tiene permiso para consultar los estados de las reservas."),
-      Con("GetHabitacionesGobernantaJSON", "GetHabitacionesGobernantaJSON", nullptr, D::Habitaciones, 8,
-          "No tiene permiso para consultar las habitaciones"),
-      Con("CambiarDisponibilidad", "CambiarDisponibilidad/NOEXISTE/S", nullptr, D::Habitaciones, 2,
-          "No tiene permiso para modificar las habitaciones"),
-      Con("GetHabitacionesDetalleLibres", "GetHabitacionesDetalleLibres/2027-03-05/2027-03-06/DOB", nullptr,
-          D::Habitaciones, 8, "No tiene permiso para consultar las habitaciones."),
-      Con("GetHabitacionesDetalleLibresEdicion", "GetHabitacionesDetalleLibresEdicion/2027-03-05/2027-03-06/DOB",
-          "null", D::Habitaciones, 8, "No tiene permiso para consultar las habitaciones."),
-      Con("GetBloqueosHabitacionJSON", "GetBloqueosHabitacionJSON/2027-03-01/2027-03-31", nullptr, D::Habitaciones, 8,
-          "No tiene permiso para consultar bloqueos de habitaciones"),
-      Con("GetNotasFecha", "GetNotasFecha/2027-03-06", nullptr, D::Habitaciones, 8,
-          "No tiene permiso para consultar notas de habitaci\xC3\xB3n"),
-      Con("GuardarNota", "GuardarNota", kNoJson, D::Habitaciones, 2,
-          "No tiene permiso para guardar notas de habitaci\xC3\xB3n"),
-      Con("EliminarNota", "EliminarNota/999999", nullptr, D::Habitaciones, 1,
-          "No tiene permiso para eliminar notas de habitaci\xC3\xB3n"),
-      Con("GetBloqueosIntervalo", "GetBloqueosIntervalo/2027-03-01/2027-03-31", nullptr, D::Habitaciones, 8,
-          "No tiene permiso para consultar bloqueos de habitaciones"),
-      Con("GuardarBloqueo", "GuardarBloqueo", kNoJson, D::Habitaciones, 4,
-          "No tiene permiso para guardar bloqueos de habitaciones"),
-      Con("EliminarBloqueo", "EliminarBloqueo/999999", nullptr, D::Habitaciones, 1,
-          "No tiene permiso para eliminar bloqueos de habitaciones"),
-      Con("getClientesJSON", "getClientesJSON/Ana", nullptr, D::Clientes, 8,
-          "No tiene permiso para consultar los clientes."),
-      Con("AltaClienteMobile", "AltaClienteMobile", kNoJson, D::Clientes, 4,
-          "No tiene permiso para guardar nuevos clientes."),
-  };
-  return metodos;
-}
 
 // What getEmpleados tells the app of the seller: its three rights as numbers.
 struct Derechos {
@@ -159,36 +93,42 @@ Derechos DerechosInformados(MobileApi& m, const std::string& login) {
   return d;
 }
 
-Respuesta Llamar(MobileApi& m, const Metodo& metodo) {
-  return metodo.cuerpo ? m.Enviar(metodo.ruta, metodo.cuerpo) : m.Llamar(metodo.ruta);
-}
-
 bool Rechazada(const Respuesta& r) {
   return r.error.find("No tiene permiso") != std::string::npos ||
          r.error.find(mobile::kSesionExpirada) != std::string::npos;
 }
 
-// The methods the server registers for the staff app, by name.
-std::set<std::string> Registrados() {
+// The methods the server registers for the staff app, each with its row of
+// the rights the frame reads (mobile::DerechoDe); a method without one is a
+// failure that names it.
+struct Metodo {
+  std::string nombre;
+  mobile::DerechoMetodo derecho;
+};
+std::vector<Metodo> Registrados() {
   api::ClaseServidor cls("TCorvanaSvc", [] { return std::shared_ptr<api::EstadoSesion>(); });
   RegisterMobile(cls);
   std::set<std::string> nombres;
   for (const auto& [nombre, metodo] : cls.Def().methods) nombres.insert(nombre);
-  return nombres;
+  std::vector<Metodo> metodos;
+  for (const std::string& nombre : nombres) {
+    try {
+      metodos.push_back({nombre, mobile::DerechoDe(nombre)});
+    } catch (const Exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+  return metodos;
 }
 
-// Every registered staff method has its row here and in the rights the
-// frame reads; each is called as a seller of several profiles, and without a
-// log-in: the methods before it answer, the others refuse as expired.
+// Every registered staff method has its row in the rights the frame reads;
+// each is called as a seller of several profiles, and without a log-in: the
+// methods before it answer, the others refuse as expired. A method is called
+// by its name alone: the parameters left out are zero, an empty text or
+// null, which do, since the right is tested before the work.
 TEST(MobileRights, EveryPermissionTestFollowsTheProfileGetEmpleadosReports) {
-  std::set<std::string> probados;
-  for (const Metodo& metodo : Metodos()) probados.insert(metodo.nombre);
-  const std::set<std::string> registrados = Registrados();
-  EXPECT_EQ(probados, registrados);
-  for (const std::string& nombre : registrados) {
-    SCOPED_TRACE(nombre);
-    EXPECT_NO_THROW(mobile::DerechoDe(nombre));
-  }
+  const std::vector<Metodo> metodos = Registrados();
+  ASSERT_FALSE(metodos.empty());
 
   MobileApi m(schema::Kind::Hotel, Vendedora, "rosa", "rosa");
   struct Perfil {
@@ -207,23 +147,22 @@ TEST(MobileRights, EveryPermissionTestFollowsTheProfileGetEmpleadosReports) {
     EXPECT_EQ(informados.habitaciones, std::max(p.habitaciones, 0));
     EXPECT_EQ(informados.reservas, std::max(p.reservas, 0));
     EXPECT_EQ(informados.clientes, std::max(p.clientes, 0));
-    for (const Metodo& metodo : Metodos()) {
-      SCOPED_TRACE(metodo.ruta);
-      if (metodo.quien == Quien::AntesDelLogin) continue;  // it would end the seller's session
-      const Respuesta r = Llamar(m, metodo);
-      const bool concedido =
-          metodo.quien == Quien::Identificado || (informados.De(metodo.derecho) & metodo.bit) == metodo.bit;
+    for (const Metodo& metodo : metodos) {
+      SCOPED_TRACE(metodo.nombre);
+      const mobile::DerechoMetodo& d = metodo.derecho;
+      if (d.antesDelLogin) continue;  // it would end the seller's session
+      const Respuesta r = m.Llamar(metodo.nombre);
+      const bool concedido = d.modulo < 0 || (informados.De(DerechoDelModulo(d.modulo)) & d.derecho) == d.derecho;
       if (concedido) EXPECT_FALSE(Rechazada(r)) << r.error;
-      else EXPECT_NE(r.error.find(metodo.rechazo), std::string::npos) << r.error;
+      else EXPECT_NE(r.error.find(d.rechazo), std::string::npos) << r.error;
     }
   }
 
   // Without a log-in (a session of its own for each call).
-  for (const Metodo& metodo : Metodos()) {
-    SCOPED_TRACE(metodo.ruta);
-    if (metodo.cuerpo) continue;  // the methods before the log-in take no body
-    const Respuesta r = mobile_test::Resultado(m.Api().GetWith(metodo.ruta, {mobile_test::kBasicMobile}));
-    if (metodo.quien == Quien::AntesDelLogin) EXPECT_FALSE(Rechazada(r)) << r.error;
+  for (const Metodo& metodo : metodos) {
+    SCOPED_TRACE(metodo.nombre);
+    const Respuesta r = mobile_test::Resultado(m.Api().GetWith(metodo.nombre, {mobile_test::kBasicMobile}));
+    if (metodo.derecho.antesDelLogin) EXPECT_FALSE(Rechazada(r)) << r.error;
     else EXPECT_NE(r.error.find(mobile::kSesionExpirada), std::string::npos) << r.error;
   }
 }

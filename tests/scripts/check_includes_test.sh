@@ -18,12 +18,16 @@ base() {
 }
 
 failures=0
-# expect: "ok", or the "file:line" that the checker must name.
+# expect: "ok", or the "file:line" that the checker must name. Any further
+# arguments are empty files made beside it (a build folder's CMakeCache.txt).
 check() {
-  local what=$1 file=$2 content=$3 expect=$4 out rc
+  local what=$1 file=$2 content=$3 expect=$4 out rc extra
   base
   mkdir -p "$(dirname "$WORK/tree/$file")"
   printf '%b' "$content" >"$WORK/tree/$file"
+  for extra in "${@:5}"; do
+    mkdir -p "$(dirname "$WORK/tree/$extra")" && : >"$WORK/tree/$extra"
+  done
   out=$(bash "$CHECKER" "$WORK/tree" 2>&1); rc=$?
   if [ "$expect" = ok ]; then
     [ $rc -eq 0 ] && [ -z "$out" ] && return
@@ -54,6 +58,14 @@ check "the point of sale includes an invoice" erp/pos/x.cpp '#include "erp/invoi
 check "an erp/ folder without a place in the stack" erp/misc/x.cpp '#include "platform/a.h"\n' erp/misc/x.cpp:1
 check "a relative include, even of an allowed folder" hotel/x.cpp '#include "hotel/y.h"\n#include "../hotel/y.h"\n' hotel/x.cpp:2
 check "a relative include beside the file" erp/documents/x.cpp '#include "./../articles/c.h"\n' erp/documents/x.cpp:1
+# A build folder, whatever its name and wherever it is, holds generated sources
+# that belong to no layer: any folder holding a CMakeCache.txt is skipped.
+check "a build folder named otherwise" out/CMakeFiles/3.25.1/CompilerIdCXX/CMakeCXXCompilerId.cpp \
+  '#include "tests/support/x.h"\n' ok out/CMakeCache.txt
+check "a build folder inside a source folder" service/cmake-build-debug/gen/moc_x.cpp '#include "hotel/../x.h"\n' ok \
+  service/cmake-build-debug/CMakeCache.txt
+check "a folder holding a cache file of another name is checked" out/x.cpp '#include "platform/a.h"\n' out/x.cpp:1 \
+  out/CMakeCache.txt.bak
 
 [ $failures -eq 0 ] && echo "all cases passed"
 exit $((failures > 0))
