@@ -230,7 +230,7 @@ void TFConfiguracion::CrearConexion(QWidget* padre) {
   lbEstadoBD->setStyleSheet(QStringLiteral("color: #b00000"));
   sbBaseMain->addWidget(lbEstadoBD, 1);
   lbEstadoBD->hide();
-  // The path acts when its editing ends, not at every key.
+  // The path opens its database when its editing ends, not at every key (a key marks a change).
   connect(edBD, &QLineEdit::editingFinished, this, &TFConfiguracion::edBDEditingFinished);
   connect(examinar, &QPushButton::clicked, this, [this] {
     const QString f = ElegirFicheroAbrir(this, QStringLiteral("Base de datos"), edBD->text());
@@ -404,8 +404,9 @@ void TFConfiguracion::PuertoDesdeSeguridad() {
 }
 
 void TFConfiguracion::ConectarCambios() {
+  // Every field's text, the database path's too: a path being typed is a change at its first key.
   for (QLineEdit* e : findChildren<QLineEdit*>())
-    if (e != edBD) connect(e, &QLineEdit::textChanged, this, &TFConfiguracion::MarcarCambiado);
+    connect(e, &QLineEdit::textChanged, this, &TFConfiguracion::MarcarCambiado);
   for (QCheckBox* c : findChildren<QCheckBox*>())
     connect(c, &QCheckBox::toggled, this, &TFConfiguracion::MarcarCambiado);
   for (QComboBox* c : findChildren<QComboBox*>()) {

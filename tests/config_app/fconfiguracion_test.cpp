@@ -610,11 +610,15 @@ TEST_F(Dialogo, EveryWayOfLeavingAsksBeforeLosingChanges) {
   }
 }
 
-// What a person types after Tab from a page's last field never discards
-// what was typed: Tab reaches "Aceptar" (saving), never "Recargar"; End in a
-// field goes to the end of its text; and on the question a letter answers
-// nothing, Enter and Space answer its default, No.
+// What a person types is never lost: Tab from a page's last field reaches
+// "Aceptar" (saving), never "Recargar"; End in a field goes to the end of its
+// text; a field being typed in is a change at its first key (a database path
+// too, before its editing ends), so leaving asks and Alt+A saves it; and on
+// the question a letter answers nothing, Enter and Space answer its default, No.
 TEST_F(Dialogo, TypingOnNeverDiscardsChanges) {
+  const std::string ruta = e.CrearHotel(5);
+  e.Ajuste("DB Access", "BD", "");
+  e.Ajuste("Server", "HttpPort", "8790");
   Abrir();
   Mostrar();
   dlg->edHttpPort->setText("8791");
@@ -647,30 +651,55 @@ TEST_F(Dialogo, TypingOnNeverDiscardsChanges) {
 
   struct Caso {
     const char* nombre;
-    std::function<void()> preguntar;
-    const char* tecleo;
+    QLineEdit* TFConfiguracion::*campo;  // typed in, key after key
+    std::string tecleado;
+    std::function<void(TFConfiguracion&)> despues;  // what the administrator does next
+    const char* respuesta;                          // typed on the question; nullptr: none is asked
   };
+  auto recargar = [](TFConfiguracion& d) { QTest::mouseClick(d.btnRefresh, Qt::LeftButton); };
+  auto escape = [](TFConfiguracion& d) {
+    d.edHttpPort->setFocus();
+    QTest::keyClick(d.edHttpPort, Qt::Key_Escape);
+  };
+  // Alt+F4 is the window manager's close, as the close box is.
+  auto cierre = [](TFConfiguracion& d) { d.windowHandle()->close(); };
+  auto altA = [](TFConfiguracion& d) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier); };
   const Caso casos[] = {
-      {"Recargar, letters then Enter", [&] { QTest::mouseClick(dlg->btnRefresh, Qt::LeftButton); }, "sy\n"},
-      {"Recargar, letters then Space", [&] { QTest::mouseClick(dlg->btnRefresh, Qt::LeftButton); }, "sy "},
-      {"Escape in the first field, letters then Space",
-       [&] {
-         dlg->edHttpPort->setFocus();
-         QTest::keyClick(dlg->edHttpPort, Qt::Key_Escape);
-       },
-       "SY "},
+      {"a port, Recargar, letters then Enter", &TFConfiguracion::edHttpPort, "8791", recargar, "sy\n"},
+      {"a port, Recargar, letters then Space", &TFConfiguracion::edHttpPort, "8791", recargar, "sy "},
+      {"a port, Escape in the first field, letters then Space", &TFConfiguracion::edHttpPort, "8791", escape, "SY "},
+      {"a path being typed, the close box or Alt+F4, then Enter", &TFConfiguracion::edBD, ruta, cierre, "sy\n"},
+      {"a path being typed, Recargar, then Space", &TFConfiguracion::edBD, ruta, recargar, "s "},
+      {"a path being typed, Alt+A", &TFConfiguracion::edBD, ruta, altA, nullptr},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
+    dlg = std::make_unique<TFConfiguracion>();
+    Mostrar();
+    QLineEdit* campo = (*dlg).*c.campo;
+    campo->setFocus();
+    campo->selectAll();
+    QTest::keyClicks(campo, QString::fromStdString(c.tecleado));
+    EXPECT_TRUE(dlg->Cambiado()) << "a change at the first key";
+    EXPECT_TRUE(dlg->btnOk->isEnabled());
     CajasQt cajas;
-    cajas.tecleo = c.tecleo;  // "s" of "Sí" in Spanish, "y" of "Yes" in English
-    c.preguntar();
+    cajas.tecleo = c.respuesta ? c.respuesta : "";  // "s" of "Sí" in Spanish, "y" of "Yes" in English
+    c.despues(*dlg);
     QCoreApplication::processEvents();
+    if (!c.respuesta) {
+      EXPECT_TRUE(ProcesarHasta([&] { return !dlg->isVisible(); }, 2000)) << "saved and closed";
+      EXPECT_TRUE(cajas.vistas.empty()) << cajas.vistas[0].texto.toStdString();
+      EXPECT_EQ(Leer("DB Access", "BD"), ruta) << "what was typed, nothing appended";
+      continue;
+    }
     ASSERT_EQ(cajas.vistas.size(), 1u);
+    EXPECT_EQ(cajas.vistas[0].texto, "¿Descartar los cambios sin guardar?");
     EXPECT_FALSE(cajas.vistas[0].abierta) << "Enter or Space answers";
     EXPECT_TRUE(dlg->isVisible());
-    EXPECT_EQ(dlg->edHttpPort->text(), "8791");
+    EXPECT_EQ(campo->text().toStdString(), c.tecleado);
     EXPECT_TRUE(dlg->Cambiado());
+    EXPECT_EQ(Leer("DB Access", "BD"), "");
+    EXPECT_EQ(Leer("Server", "HttpPort"), "8790");
   }
 }
 
