@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -218,11 +219,26 @@ void TFBaseForm::showEvent(QShowEvent* event) {
   }
   imgBaseMain->setVisible(!imgBaseMain->pixmap().isNull());  // the caption takes its place
   if (storageActive_ && !estado_.isEmpty()) restoreGeometry(estado_);
-  AjustarAPantalla(*this);  // a design or kept size larger than this screen
+  AjustarVentana();  // a design or kept size larger than this screen
   if (g_propietario != this) {
     FOldOnMessage = g_propietario;
     InstalarGancho(this);
   }
+}
+
+void TFBaseForm::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  // Grown while shown (a longer text): within the screen again, once the resize is through.
+  if (!isVisible() || ajustePendiente_) return;
+  ajustePendiente_ = true;
+  QTimer::singleShot(0, this, [this] {
+    ajustePendiente_ = false;
+    if (isVisible()) AjustarVentana();
+  });
+}
+
+void TFBaseForm::AjustarVentana() {
+  AjustarAPantalla(*this, [this](const QSize& sitio) { LimitarAPantalla(sitio); });
 }
 
 void TFBaseForm::FormActivate() { InstalarGancho(this); }

@@ -448,8 +448,9 @@ TEST_F(Dialogo, ServersThatNeverAnswerFreezeNothing) {
   QElapsedTimer reloj;
   reloj.start();
   dlg = std::make_unique<TFConfiguracion>();
-  EXPECT_TRUE(dlg->gbNoIp->title().endsWith("IP Pública(…)")) << dlg->gbNoIp->title().toStdString();
+  EXPECT_TRUE(dlg->gbNoIp->toolTip().endsWith("IP Pública(…)")) << dlg->gbNoIp->toolTip().toStdString();
   RellenarCorreo(mudo.Port());
+  dlg->ednoipHost->setText("hotel.ddns.net");
   dlg->btnoipClick();
   dlg->btSMTPAutoconfigClick();
   EXPECT_LT(reloj.elapsed(), 2000) << "opening and the clicks wait for no server";
@@ -458,7 +459,7 @@ TEST_F(Dialogo, ServersThatNeverAnswerFreezeNothing) {
   const std::string kTitulo = "Mantenimiento IP dinámica (no-ip) - IP Pública(" + kNadie + ")";
   ASSERT_TRUE(ProcesarHasta([&] {
     return e.notificador.vistos.size() == 1 && dlg->btSMTPAutoconfig->isEnabled() &&
-           dlg->gbNoIp->title().toStdString() == kTitulo;
+           dlg->gbNoIp->toolTip().toStdString() == kTitulo;
   }));
   EXPECT_LT(reloj.elapsed(), 6000);
   EXPECT_EQ(e.notificador.Textos(), std::vector<std::string>{"Error actualizando ip: " + kNadie});
@@ -873,7 +874,8 @@ TEST_F(Dialogo, CtrlTabSkipsHiddenTabs) {
   }
 }
 
-// A public-IP lookup that fails says so; the last address known is named as such, never as current.
+// A public-IP lookup that fails says so in the group's caption (whole in its
+// tooltip); the last address known is named as such, never as current.
 TEST_F(Dialogo, FailedPublicIpLookupSaysSo) {
   ServidorRespuesta fijo;
   e.Ajuste("Server", "FicheroCA", fijo.servidor.CaFile());
@@ -895,8 +897,8 @@ TEST_F(Dialogo, FailedPublicIpLookupSaysSo) {
     fijo.Responder(c.r);
     TFConfiguracion dialogo;
     const std::string esperado = kTitulo + c.entre + ")";
-    EXPECT_TRUE(ProcesarHasta([&] { return dialogo.gbNoIp->title().toStdString() == esperado; }))
-        << dialogo.gbNoIp->title().toStdString();
+    EXPECT_TRUE(ProcesarHasta([&] { return dialogo.gbNoIp->toolTip().toStdString() == esperado; }))
+        << dialogo.gbNoIp->toolTip().toStdString();
   }
 }
 
