@@ -594,7 +594,7 @@ void TFConfiguracion::BuscarIPPublica() {
         // A failure says so; an address known from before is named as such, never as current.
         std::string fallo = TextoErrorRed(r.error), detalle = r.error;
         if (leida && r.status != 200) {
-          fallo = "El servidor ha respondido con un error (" + std::to_string(r.status) + ").";
+          fallo = TextoEstadoHttp(r.status);
           detalle = r.statusLine;
         } else if (leida) {
           fallo = "La respuesta no contiene la IP pública.";

@@ -260,7 +260,12 @@ TEST_F(Dialogo, DynamicDnsTest) {
       {{200, "OK", {}, "good 5.6.7.8"}, "Servidor No-ip actualizado: La IP ha cambiado a 5.6.7.8", "5.6.7.8"},
       {{200, "OK", {}, "nochg 1.2.3.4"}, "Servidor No-ip actualizado: La IP no ha cambiado.", "1.2.3.4"},
       {{200, "OK", {}, "abuse"}, "Servidor No-ip no actualizado.  Error abuse", "1.2.3.4"},
-      {{401, "Unauthorized", {}, "badauth"}, "Error actualizando ip: HTTP/1.1 401 Unauthorized", "1.2.3.4"},
+      {{401, "Unauthorized", {}, "badauth"},
+       "Error actualizando ip: El servidor ha rechazado el usuario o la contraseña.",
+       "1.2.3.4"},
+      {{503, "Service Unavailable", {}, ""},
+       "Error actualizando ip: El servidor ha respondido con un error (503).",
+       "1.2.3.4"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.mensaje);
@@ -274,11 +279,20 @@ TEST_F(Dialogo, DynamicDnsTest) {
     EXPECT_EQ(e.notificador.vistos[0].text, c.mensaje);
     EXPECT_EQ(datos->UltimaIPPublica, c.ip);
   }
+  // No host: refused before any request.
+  dlg->ednoipHost->setText("");
+  e.notificador.vistos.clear();
+  dlg->btnoipClick();
+  EXPECT_TRUE(dlg->btnoip->isEnabled());
+  EXPECT_EQ(e.notificador.Textos(), std::vector<std::string>{"Error actualizando ip: No se ha indicado el host."});
   const auto peticiones = servidor.Requests();
-  ASSERT_EQ(peticiones.size(), 4u);
+  ASSERT_EQ(peticiones.size(), 5u);
   EXPECT_EQ(peticiones[0].target, "/nic/update?hostname=hotel.ddns.net&myip=");
   EXPECT_EQ(peticiones[0].headers.at("authorization"), "Basic Y3VlbnRhOnNlY3JldG8=");
   EXPECT_EQ(Contenido(e.IniServicio()), fichero) << "the test writes no setting";
+  const auto log = TextosLog(datos->LogPath());
+  EXPECT_NE(std::find(log.begin(), log.end(), "Error actualizando ip: HTTP/1.1 401 Unauthorized"), log.end())
+      << "the server's own words in the log";
 }
 
 // The test mail goes with the values as typed: text and an ISO-8859-1 HTML
