@@ -27,6 +27,7 @@
 #include <string>
 
 class QAbstractItemModel;
+class QAbstractItemView;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -36,7 +37,6 @@ class QStatusBar;
 #include <QStringList>
 class QTableWidget;
 class QListWidget;
-class QTreeView;
 class QWidget;
 class TDataGrid;
 
@@ -84,7 +84,8 @@ class TFBaseForm : public QDialog {
 
   // Export of a list (exportgrid.h writes it); overridable by a window.
   virtual void ExportGrid(const QAbstractItemModel& datos, const std::string& nombre);
-  virtual void ExportListView(QTreeView& lista);
+  // Any list or table view: the texts its model shows, a column of numbers as numbers.
+  virtual void ExportListView(QAbstractItemView& lista);
   virtual void ExportStrings(const QStringList& lineas, const std::string& clase, const std::string& componente,
                              const std::string& prefijo);
   virtual void ExportListBox(QListWidget& lista);
