@@ -4,9 +4,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <cerrno>
 
 #include "platform/servicelog.h"
+
+namespace {
+
+// A record's stamp ("yyyy/mm/dd hh:nn:ss") as the program writes a date and
+// time: "dd/mm/yyyy hh:nn:ss"; a stamp of another shape as it stands.
+QString FechaMostrada(const std::string& sello) {
+  const QString texto = QString::fromStdString(sello);
+  const QDateTime cuando = QDateTime::fromString(texto, QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+  return cuando.isValid() ? cuando.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : texto;
+}
+
+}  // namespace
 
 TModeloLog::TModeloLog(const std::string& ruta, FuenteIconos iconos, QObject* parent)
     : QAbstractTableModel(parent), iconos_(std::move(iconos)) {
@@ -50,7 +63,7 @@ const TModeloLog::Fila& TModeloLog::Leer(int64_t indice) const {
   }
   const LogRecord r = ParseLogRecord(buf);
   ultima_.indice = indice;
-  ultima_.fecha = QString::fromStdString(r.timeStamp);
+  ultima_.fecha = FechaMostrada(r.timeStamp);
   ultima_.mensaje = QString::fromStdString(r.text);
   ultima_.imagen = ImagenNivel(r.level);
   return ultima_;

@@ -47,7 +47,8 @@ TEST(ModeloLog, RowsAreWholeRecordsWithTheirLevelImage) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.fila);
     EXPECT_EQ(modelo.data(modelo.index(c.fila, 0), Qt::UserRole).toInt(), c.imagen);
-    EXPECT_EQ(modelo.data(modelo.index(c.fila, 1), Qt::DisplayRole).toString(), "2024/03/15 10:30:05");
+    EXPECT_EQ(modelo.data(modelo.index(c.fila, 1), Qt::DisplayRole).toString().toStdString(), "15/03/2024 10:30:05")
+        << "as the program writes a date";
     EXPECT_EQ(modelo.data(modelo.index(c.fila, 2), Qt::DisplayRole).toString().toStdString(), c.mensaje);
   }
   EXPECT_EQ(modelo.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Fecha");
