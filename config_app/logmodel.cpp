@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDateTime>
 #include <cerrno>
 
 #include "platform/servicelog.h"
@@ -12,11 +11,19 @@
 namespace {
 
 // A record's stamp ("yyyy/mm/dd hh:nn:ss") as the program writes a date and
-// time: "dd/mm/yyyy hh:nn:ss"; a stamp of another shape as it stands.
+// time: "dd/mm/yyyy hh:nn:ss"; a stamp of another shape as it stands. The
+// characters moved, nothing parsed: the list reads it for every row it paints.
 QString FechaMostrada(const std::string& sello) {
-  const QString texto = QString::fromStdString(sello);
-  const QDateTime cuando = QDateTime::fromString(texto, QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-  return cuando.isValid() ? cuando.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : texto;
+  auto cifras = [&](size_t desde, size_t cuantas) {
+    for (size_t i = desde; i < desde + cuantas; ++i)
+      if (sello[i] < '0' || sello[i] > '9') return false;
+    return true;
+  };
+  const bool forma = sello.size() >= 10 && sello[4] == '/' && sello[7] == '/' && cifras(0, 4) && cifras(5, 2) &&
+                     cifras(8, 2) && (sello.size() == 10 || sello[10] == ' ');
+  if (!forma) return QString::fromStdString(sello);
+  return QString::fromStdString(sello.substr(8, 2) + "/" + sello.substr(5, 2) + "/" + sello.substr(0, 4) +
+                                sello.substr(10));
 }
 
 }  // namespace
