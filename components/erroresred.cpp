@@ -53,3 +53,8 @@ std::string TextoErrorRed(const std::string& detalle, const char* desconocido) {
     if (minusculas.find(e.fragmento) != std::string::npos) return e.texto;
   return desconocido ? std::string(desconocido) : detalle;
 }
+
+std::string TextoEstadoHttp(int estado) {
+  if (estado == 401) return "El servidor ha rechazado el usuario o la contraseña.";
+  return "El servidor ha respondido con un error (" + std::to_string(estado) + ").";
+}

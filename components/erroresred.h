@@ -13,3 +13,8 @@
 // not come from the network: an HTTP status line, a file that cannot be saved).
 std::string TextoErrorRed(const std::string& detalle,
                           const char* desconocido = "Error de comunicación con el servidor.");
+
+// An HTTP error status as the administrator reads it: "El servidor ha
+// rechazado el usuario o la contraseña." for 401, "El servidor ha respondido
+// con un error (503)." for another; the status line itself goes to the log.
+std::string TextoEstadoHttp(int estado);

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -218,11 +220,26 @@ void TFBaseForm::showEvent(QShowEvent* event) {
   }
   imgBaseMain->setVisible(!imgBaseMain->pixmap().isNull());  // the caption takes its place
   if (storageActive_ && !estado_.isEmpty()) restoreGeometry(estado_);
-  AjustarAPantalla(*this);  // a design or kept size larger than this screen
+  AjustarVentana();  // a design or kept size larger than this screen
   if (g_propietario != this) {
     FOldOnMessage = g_propietario;
     InstalarGancho(this);
   }
+}
+
+void TFBaseForm::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  // Grown while shown (a longer text): within the screen again, once the resize is through.
+  if (!isVisible() || ajustePendiente_) return;
+  ajustePendiente_ = true;
+  QTimer::singleShot(0, this, [this] {
+    ajustePendiente_ = false;
+    if (isVisible()) AjustarVentana();
+  });
+}
+
+void TFBaseForm::AjustarVentana() {
+  AjustarAPantalla(*this, [this](const QSize& sitio) { LimitarAPantalla(sitio); });
 }
 
 void TFBaseForm::FormActivate() { InstalarGancho(this); }
@@ -375,7 +392,8 @@ bool TFBaseForm::AppMessage(QWidget* foco, QKeyEvent& tecla) {
 void TFBaseForm::AttachExportMenus() {
   const auto controles = findChildren<QWidget*>();
   for (QWidget* w : controles) {
-    const bool exportable = qobject_cast<QAbstractItemView*>(w) || EsMemo(w);
+    // A header's columns are its view's: the view offers them.
+    const bool exportable = (qobject_cast<QAbstractItemView*>(w) && !qobject_cast<QHeaderView*>(w)) || EsMemo(w);
     if (!exportable) continue;
     if (w->contextMenuPolicy() != Qt::ActionsContextMenu) {
       w->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -393,6 +411,7 @@ bool TFBaseForm::acExportUpdate() const {
   QWidget* w = QApplication::focusWidget();
   if (auto* vista = qobject_cast<QAbstractItemView*>(w)) return vista->model() && vista->model()->rowCount() > 0;
   if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) return !memo->toPlainText().trimmed().isEmpty();
+  if (auto* texto = qobject_cast<QTextEdit*>(w)) return !texto->toPlainText().trimmed().isEmpty();
   return false;
 }
 
@@ -402,14 +421,16 @@ void TFBaseForm::acExportExecute() {
   if (auto* rejilla = qobject_cast<TDataGrid*>(w)) {
     ExportGrid(rejilla->Modelo(),
                NombreExport(nombre, "GRID", EmpiezaPor(nombre, "dbg") ? "dbg" : nombre.substr(0, 2)));
-  } else if (auto* lista = qobject_cast<QTreeView*>(w)) {
-    ExportListView(*lista);
   } else if (auto* tabla = qobject_cast<QTableWidget*>(w)) {
     ExportStringGrid(*tabla);
   } else if (auto* caja = qobject_cast<QListWidget*>(w)) {
     ExportListBox(*caja);
+  } else if (auto* lista = qobject_cast<QAbstractItemView*>(w)) {
+    ExportListView(*lista);  // tree views, tables (the log), lists
   } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
     ExportMemo(*memo);
+  } else if (auto* texto = qobject_cast<QTextEdit*>(w)) {
+    ExportStrings(texto->toPlainText().split('\n'), texto->metaObject()->className(), nombre, "mem");
   }
 }
 

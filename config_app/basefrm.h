@@ -3,9 +3,10 @@
 // header with a picture, a caption and the product's colour bar; OK and
 // Close buttons; a status bar with a progress bar; the dialog result
 // (FResultado: 1 accepted, 2 cancelled); the keyboard rules; the window
-// state kept in memory, and the window opened within the screen's
-// available area (ajustepantalla.h); and the Export action offered by every list and
-// grid of the window (exportgrid.h writes the file).
+// state kept in memory, and the window kept within the screen's available
+// area (ajustepantalla.h) when shown and whenever its size changes; and the
+// Export action offered by every list, grid and memo of the window
+// (exportgrid.h writes the file).
 //
 // Ownership: a Qt widget; its parent (or the caller, for a dialog on the
 // stack) owns it. Threads: user-interface thread only.
@@ -26,6 +27,7 @@
 #include <string>
 
 class QAbstractItemModel;
+class QAbstractItemView;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -35,7 +37,6 @@ class QStatusBar;
 #include <QStringList>
 class QTableWidget;
 class QListWidget;
-class QTreeView;
 class QWidget;
 class TDataGrid;
 
@@ -83,7 +84,8 @@ class TFBaseForm : public QDialog {
 
   // Export of a list (exportgrid.h writes it); overridable by a window.
   virtual void ExportGrid(const QAbstractItemModel& datos, const std::string& nombre);
-  virtual void ExportListView(QTreeView& lista);
+  // Any list or table view: the texts its model shows, a column of numbers as numbers.
+  virtual void ExportListView(QAbstractItemView& lista);
   virtual void ExportStrings(const QStringList& lineas, const std::string& clase, const std::string& componente,
                              const std::string& prefijo);
   virtual void ExportListBox(QListWidget& lista);
@@ -111,9 +113,15 @@ class TFBaseForm : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void done(int resultado) override;
+  // A window that bounds a part of its layout by the screen (scrolling what
+  // does not fit) does it here, given the room for its client part.
+  virtual void LimitarAPantalla(const QSize& sitio) {}
+  // The window within the screen (ajustepantalla.h).
+  void AjustarVentana();
   bool eventFilter(QObject* watched, QEvent* event) override;
   // The keyboard rules for one key press on the focused control; true when
   // the key is consumed.
@@ -131,5 +139,6 @@ class TFBaseForm : public QDialog {
   QPointer<TFBaseForm> FOldOnMessage;
   bool storageActive_ = true;
   bool menusAdjuntos_ = false;
+  bool ajustePendiente_ = false;
   QByteArray estado_;
 };

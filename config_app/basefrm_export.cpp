@@ -1,6 +1,7 @@
 // The base form's export operations: each copies its list into a table
 // model of typed cells, with progress in the status bar, and hands it to
 // ExportGrid, which writes the file the administrator picks.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -8,7 +9,6 @@
 #include <QProgressBar>
 #include <QStandardItemModel>
 #include <QTableWidget>
-#include <QTreeView>
 #include <set>
 
 #include "components/qt/dialogofichero.h"
@@ -73,7 +73,7 @@ static void CopiarConProgreso(TFBaseForm& form, QStandardItemModel& tabla, int f
   form.pbProgreso->setValue(0);
 }
 
-void TFBaseForm::ExportListView(QTreeView& lista) {
+void TFBaseForm::ExportListView(QAbstractItemView& lista) {
   const QAbstractItemModel* origen = lista.model();
   if (!origen) return;
   const int columnas = origen->columnCount();

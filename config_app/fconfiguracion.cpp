@@ -13,11 +13,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -56,6 +57,20 @@ QCheckBox* Casilla(QLayout* lay, const char* texto, const char* nombre) {
   return c;
 }
 
+// A field whose value is refused: its colours say so, its size stays (a
+// border of a style sheet of its own would change its height and move the
+// fields below), and its tooltip says why.
+void MarcarCampo(QLineEdit& campo, const QString& error) {
+  QPalette colores;  // empty: the inherited colours again
+  if (!error.isEmpty()) {
+    colores = campo.palette();
+    colores.setColor(QPalette::Base, QColor(255, 228, 228));
+    colores.setColor(QPalette::Text, QColor(176, 0, 0));
+  }
+  campo.setPalette(colores);
+  campo.setToolTip(error);
+}
+
 bool EsPuerto(const QString& texto) {
   bool ok = false;
   const int p = texto.trimmed().toInt(&ok);
@@ -69,8 +84,7 @@ QLineEdit* CampoPuerto(QFormLayout* f, const char* etiqueta, const char* nombre,
   if (maxLen > 0) e->setMaxLength(maxLen);
   QObject::connect(e, &QLineEdit::textChanged, e, [e, vacioValido](const QString& texto) {
     const bool valido = EsPuerto(texto) || (vacioValido && texto.trimmed().isEmpty());
-    e->setStyleSheet(valido ? QString() : QStringLiteral("QLineEdit { border: 1px solid #c00000; }"));
-    e->setToolTip(valido ? QString() : QStringLiteral("El puerto debe ser un número entre 1 y 65535."));
+    MarcarCampo(*e, valido ? QString() : QStringLiteral("El puerto debe ser un número entre 1 y 65535."));
   });
   return e;
 }
@@ -125,6 +139,36 @@ class TAreaAjustada : public QScrollArea {
     if (event->type() == QEvent::LayoutRequest) updateGeometry();
     return QScrollArea::viewportEvent(event);
   }
+};
+
+// A group box whose caption is cut to the box's width, the whole caption in
+// its tooltip: a long caption (a failure's reason) never widens the window.
+class TGrupoRecortado : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+  void PonerTitulo(const QString& titulo) {
+    completo_ = titulo;
+    setToolTip(titulo);
+    Recortar();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QGroupBox::resizeEvent(event);
+    Recortar();
+  }
+
+ private:
+  void Recortar() {
+    // What the box's frame takes beside its caption, as the style measures it.
+    QStyleOptionGroupBox opcion;
+    initStyleOption(&opcion);
+    const int marco = style()->sizeFromContents(QStyle::CT_GroupBox, &opcion, QSize(0, 0), this).width() +
+                      fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    const QString corto = fontMetrics().elidedText(completo_, Qt::ElideRight, std::max(0, width() - marco));
+    if (corto != title()) setTitle(corto);
+  }
+  QString completo_;
 };
 
 }  // namespace
@@ -188,24 +232,14 @@ TFConfiguracion::TFConfiguracion(QWidget* parent) : TFBaseForm(parent) {
   resize(sizeHint().expandedTo(QSize(640, 0)).boundedTo(QSize(800, 600)));
 }
 
-void TFConfiguracion::showEvent(QShowEvent* event) {
-  TFBaseForm::showEvent(event);
-  // The frame is known once shown: the whole window, frame included, on the
-  // screen; the tabs scroll in what the rest of the window leaves.
-  const QRect libre = screen()->availableGeometry();
-  const QSize marco = frameGeometry().size() - size();
-  const QSize cabe = libre.size() - marco;
+void TFConfiguracion::LimitarAPantalla(const QSize& sitio) {
+  // The tabs scroll in what the rest of the window leaves of the screen.
   auto* area = static_cast<TAreaAjustada*>(pcOtras->parentWidget()->parentWidget());
-  area->limite = cabe - (size() - area->size());
+  area->limite = sitio - (size() - area->size());
   area->updateGeometry();
   // The window's least size follows the new limit now, not at the next event.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   layout()->activate();
-  if (width() > cabe.width() || height() > cabe.height()) resize(size().boundedTo(cabe));
-  QRect f = frameGeometry();
-  f.moveLeft(std::clamp(f.left(), libre.left(), std::max(libre.left(), libre.right() - f.width() + 1)));
-  f.moveTop(std::clamp(f.top(), libre.top(), std::max(libre.top(), libre.bottom() - f.height() + 1)));
-  if (f.topLeft() != frameGeometry().topLeft()) move(f.topLeft());
 }
 
 TFConfiguracion::~TFConfiguracion() {
@@ -230,7 +264,7 @@ void TFConfiguracion::CrearConexion(QWidget* padre) {
   lbEstadoBD->setStyleSheet(QStringLiteral("color: #b00000"));
   sbBaseMain->addWidget(lbEstadoBD, 1);
   lbEstadoBD->hide();
-  // The path acts when its editing ends, not at every key.
+  // The path opens its database when its editing ends, not at every key (a key marks a change).
   connect(edBD, &QLineEdit::editingFinished, this, &TFConfiguracion::edBDEditingFinished);
   connect(examinar, &QPushButton::clicked, this, [this] {
     const QString f = ElegirFicheroAbrir(this, QStringLiteral("Base de datos"), edBD->text());
@@ -242,7 +276,9 @@ void TFConfiguracion::CrearConexion(QWidget* padre) {
 }
 
 void TFConfiguracion::CrearNoIp(QWidget* padre) {
-  gbNoIp = new QGroupBox(QStringLiteral("Mantenimiento IP dinámica (no-ip)"), padre);
+  auto* grupo = new TGrupoRecortado(padre);
+  grupo->PonerTitulo(QStringLiteral("Mantenimiento IP dinámica (no-ip)"));
+  gbNoIp = grupo;
   auto* f = new QFormLayout(gbNoIp);
   cbnoip = new QCheckBox(QStringLiteral("Habilitar IP dinámica"));
   cbnoip->setObjectName(QStringLiteral("cbnoip"));
@@ -404,8 +440,9 @@ void TFConfiguracion::PuertoDesdeSeguridad() {
 }
 
 void TFConfiguracion::ConectarCambios() {
+  // Every field's text, the database path's too: a path being typed is a change at its first key.
   for (QLineEdit* e : findChildren<QLineEdit*>())
-    if (e != edBD) connect(e, &QLineEdit::textChanged, this, &TFConfiguracion::MarcarCambiado);
+    connect(e, &QLineEdit::textChanged, this, &TFConfiguracion::MarcarCambiado);
   for (QCheckBox* c : findChildren<QCheckBox*>())
     connect(c, &QCheckBox::toggled, this, &TFConfiguracion::MarcarCambiado);
   for (QComboBox* c : findChildren<QComboBox*>()) {
@@ -510,8 +547,7 @@ void TFConfiguracion::MostrarEstadoBD() {
                           : QStringLiteral("No se puede abrir la base de datos de la ruta indicada."));
   lbEstadoBD->setToolTip(Q(FDatosEscritorio->ErrorBDHotel));
   lbEstadoBD->setVisible(falla);
-  edBD->setStyleSheet(falla ? QStringLiteral("QLineEdit { border: 1px solid #c00000; }") : QString());
-  edBD->setToolTip(falla ? lbEstadoBD->text() : QString());
+  MarcarCampo(*edBD, falla ? lbEstadoBD->text() : QString());
 }
 
 void TFConfiguracion::CargarHabitacionesIni() {
@@ -542,22 +578,23 @@ void TFConfiguracion::CargarNoIp() {
 void TFConfiguracion::BuscarIPPublica() {
   // The echo page answers off this thread; meanwhile the caption says so.
   const std::string titulo = "Mantenimiento IP dinámica (no-ip) - IP Pública(";
-  gbNoIp->setTitle(Q(titulo + "…)"));
+  auto* grupo = static_cast<TGrupoRecortado*>(gbNoIp);
+  grupo->PonerTitulo(Q(titulo + "…)"));
   HttpRequest peticion = PeticionIPPublica(Ini());
   FDatosEscritorio->LimitarRed(peticion);
   EnFondo<HttpResponse>(
       this, [peticion] { return HttpFetch(peticion); },
-      [this, titulo](HttpResponse r) {
+      [this, grupo, titulo](HttpResponse r) {
         const std::optional<std::string> leida = LeerIPPublica(r);
         if (leida && !leida->empty()) {
           FDatosEscritorio->UltimaIPPublica = *leida;
-          gbNoIp->setTitle(Q(titulo + *leida + ")"));
+          grupo->PonerTitulo(Q(titulo + *leida + ")"));
           return;
         }
         // A failure says so; an address known from before is named as such, never as current.
         std::string fallo = TextoErrorRed(r.error), detalle = r.error;
         if (leida && r.status != 200) {
-          fallo = "El servidor ha respondido con un error (" + std::to_string(r.status) + ").";
+          fallo = TextoEstadoHttp(r.status);
           detalle = r.statusLine;
         } else if (leida) {
           fallo = "La respuesta no contiene la IP pública.";
@@ -565,7 +602,7 @@ void TFConfiguracion::BuscarIPPublica() {
         }
         FDatosEscritorio->EscribirLog(2, "Error consultando la IP pública: " + detalle);
         const std::string& anterior = FDatosEscritorio->UltimaIPPublica;
-        gbNoIp->setTitle(Q(titulo + fallo + (anterior.empty() ? "" : " Última conocida: " + anterior) + ")"));
+        grupo->PonerTitulo(Q(titulo + fallo + (anterior.empty() ? "" : " Última conocida: " + anterior) + ")"));
       });
 }
 

@@ -15,7 +15,11 @@
 // Works on the data module FDatosEscritorio (settings file, hotel database),
 // which must outlive it. Opened modally by the main window while the
 // service is stopped; the whole window lies on the screen it opens on, as
-// small as 640 x 548 (the tabs scroll there, the button row stays in sight). User-interface thread only; its network
+// small as 640 x 548 (the tabs scroll there, the button row stays in sight),
+// and stays there when what it shows grows (a long caption is cut, whole in
+// its tooltip; a value refused is marked in colour, moving nothing). Every
+// field's text is a change from its first key, the database path's too
+// (which opens its database when its editing ends). User-interface thread only; its network
 // calls (public IP, dynamic-DNS test, test mail, provider lookup) run on workers within [Escritorio] LimiteRed and
 // answer in the dialog ("…" meanwhile), or not at all once it is gone. Failures read in Spanish, their detail in the
 // log. While a call runs its button is disabled and the keyboard focus waits on the tab's page (where a key does
@@ -143,7 +147,7 @@ class TFConfiguracion : public TFBaseForm {
   void MarcarHabitaciones(bool marcar);
 
  protected:
-  void showEvent(QShowEvent* event) override;
+  void LimitarAPantalla(const QSize& sitio) override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
 

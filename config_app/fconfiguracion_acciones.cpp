@@ -81,6 +81,8 @@ void TFConfiguracion::Ocupar(QPushButton* boton, bool ocupado) {
 // ---------------------------------------------------------------- dynamic DNS
 
 void TFConfiguracion::btnoipClick() {
+  // Without a host the service would be asked to update nothing.
+  if (ednoipHost->text().trimmed().isEmpty()) return Informar("Error actualizando ip: No se ha indicado el host.");
   HttpRequest peticion = PeticionActualizacionNoIp(*FDatosEscritorio->IniFile, S(ednoipHost->text()),
                                                    S(ednoipUsuario->text()), S(ednoipPassword->text()), "");
   FDatosEscritorio->LimitarRed(peticion);
@@ -102,7 +104,8 @@ void TFConfiguracion::MostrarRespuestaNoIp(const HttpResponse& r) {
     return;
   }
   if (r.status >= 400) {
-    Informar("Error actualizando ip: " + r.statusLine);
+    FDatosEscritorio->EscribirLog(2, "Error actualizando ip: " + r.statusLine);
+    Informar("Error actualizando ip: " + TextoEstadoHttp(r.status));
     return;
   }
   if (r.status != 200) {

@@ -23,6 +23,7 @@
 #include "platform/servicecontrol.h"
 #include "platform/servicelog.h"
 #include "platform/versioninfo.h"
+#include "updater/toluclient.h"
 
 TFDatosEscritorio* FDatosEscritorio = nullptr;
 
@@ -332,7 +333,10 @@ std::string TFDatosEscritorio::GetVersionServicio() const {
 }
 
 void TFDatosEscritorio::ComprobarActualizaciones(bool silencioso, QWidget* padre) {
-  EscribirLog(0, "Comprobando actualizaciones...");
+  // Without the update service's address there is nothing to look for.
+  const bool direccion = TdmTOLUClient(RutaTolu()).TieneDireccion();
+  if (!direccion && silencioso) return;
+  if (direccion) EscribirLog(0, "Comprobando actualizaciones...");
   // A downloaded installer is handed to the administrator by the update
   // window (its folder opened), never run: the program goes on.
   if (mostrarActualizador) mostrarActualizador(silencioso, padre);
@@ -340,4 +344,5 @@ void TFDatosEscritorio::ComprobarActualizaciones(bool silencioso, QWidget* padre
 
 std::string TFDatosEscritorio::CarpetaRun() const { return ServiceRunFolder(CommonProductFolder); }
 std::string TFDatosEscritorio::ProgramaServicio() const { return ProgramFolder + "CorvanaSvcService"; }
+std::string TFDatosEscritorio::RutaTolu() const { return ProgramFolder + "tolu.ini"; }
 std::string TFDatosEscritorio::LogPath() const { return log_ ? log_->ServiceLogPath() : std::string(); }

@@ -112,7 +112,9 @@ class TFDatosEscritorio {
   // the download is handed in by the program (`mostrarActualizador`: silent
   // flag and the window to stack it on → path of a downloaded file or
   // empty); a download is never run (the update window opens its folder)
-  // and the program goes on.
+  // and the program goes on. Logged ("Comprobando actualizaciones...") only
+  // when RutaTolu names the service's address; without one the silent check
+  // does nothing, and the window asked for says why it cannot look.
   void ComprobarActualizaciones(bool silencioso, QWidget* padre = nullptr);
   std::function<std::string(bool silencioso, QWidget* padre)> mostrarActualizador;
 
@@ -120,6 +122,7 @@ class TFDatosEscritorio {
   std::string CarpetaRun() const;        // where the service publishes its state
   std::string ProgramaServicio() const;  // the service program beside this one
   std::string LogPath() const;           // this month's service log
+  std::string RutaTolu() const;          // "tolu.ini" beside the program: the update service's address
 
   std::unique_ptr<TIniFile> IniFile;        // "CorvanaSvc.ini"
   std::unique_ptr<TIniFile> IniActualizar;  // "QXupdates.ini" (nullptr when it cannot be used)

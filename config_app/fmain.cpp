@@ -1,7 +1,9 @@
 #include "config_app/fmain.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QGridLayout>
@@ -16,6 +18,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
 #include <system_error>
 
 #include "config_app/abrir.h"
@@ -35,8 +38,14 @@ TFMain* FMain = nullptr;
 
 namespace {
 
-// How often the silent update check looks again for no dialog open.
+// How often the silent update check looks again whether the administrator has left the dialogs.
 constexpr int kEsperaSinDialogoMs = 2000;
+// How long after a dialog closes the administrator still counts as working in it.
+constexpr std::chrono::seconds kTrasDialogo{30};
+// How often a wait for that looks again.
+constexpr int kSondeoInactividadMs = 250;
+const char* const kPreguntaSalir =
+    "Los avisos por e-mail de servicio detenido solo se envían mientras este programa está abierto. ¿Desea salir?";
 
 const char* const kAsuntoAviso = "Corvana Web Service: Servicio detenido";
 const char* const kCuerpoAviso =
@@ -77,6 +86,25 @@ int ImagenEstado(int estado) {
 
 QIcon Icono(int indice) { return FResources ? FResources->Icono16(indice) : QIcon(); }
 
+// Tells every dialog of the program's that closes (is hidden), but `propia`.
+class TVigiaDialogos : public QObject {
+ public:
+  TVigiaDialogos(QWidget* propia, std::function<void()> alCerrar)
+      : QObject(propia), propia_(propia), alCerrar_(std::move(alCerrar)) {}
+
+ protected:
+  bool eventFilter(QObject* objeto, QEvent* evento) override {
+    if (evento->type() == QEvent::Hide && objeto != propia_ && objeto->isWidgetType() &&
+        static_cast<QWidget*>(objeto)->isWindow() && qobject_cast<QDialog*>(objeto))
+      alCerrar_();
+    return false;
+  }
+
+ private:
+  QWidget* propia_;
+  std::function<void()> alCerrar_;
+};
+
 }  // namespace
 
 TFMain::TFMain(QWidget* parent) : TFBaseForm(parent) {
@@ -91,6 +119,8 @@ TFMain::TFMain(QWidget* parent) : TFBaseForm(parent) {
   CrearLista();
   CrearBandeja();
   CrearTemporizadores();
+  // A dialog closing hands the keyboard back: the update question waits.
+  qApp->installEventFilter(new TVigiaDialogos(this, [this] { ultimoDialogo_ = reloj(); }));
   FMain = this;
 }
 
@@ -113,8 +143,7 @@ void TFMain::CrearAcciones() {
   acSalir = accion("Salir", kImgSalir, &TFMain::acSalirExecute);
   acComprobarURL = accion("Comprobar URL", kImgURL, &TFMain::acComprobarURLExecute);
   acAyudaAcerca = accion("&Acerca", -1, &TFMain::acAyudaAcercaExecute);
-  disconnect(btnClose, nullptr, nullptr, nullptr);
-  connect(btnClose, &QPushButton::clicked, this, &TFMain::acSalirExecute);
+  // "Cerrar" is the base form's: it closes the window, which goes to the tray.
   ActualizarAcciones();
 }
 
@@ -181,7 +210,18 @@ void TFMain::CrearLista() {
 void TFMain::CrearBandeja() {
   hayBandeja = [this] { return JvTrayIcon1 && JvTrayIcon1->isVisible(); };
   JvTrayIcon1 = nullptr;
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    // No tray menu: its "Salir" beside "Cerrar".
+    auto* salir = new QPushButton(acSalir->text(), btnClose->parentWidget());
+    salir->setObjectName(QStringLiteral("btnSalir"));
+    salir->setMinimumSize(btnClose->minimumSize());
+    salir->setFocusPolicy(Qt::ClickFocus);
+    salir->setAutoDefault(false);
+    auto* fila = static_cast<QBoxLayout*>(btnClose->parentWidget()->layout());
+    fila->insertWidget(fila->indexOf(btnClose), salir);
+    connect(salir, &QPushButton::clicked, acSalir, &QAction::trigger);
+    return;
+  }
   JvTrayIcon1 = new QSystemTrayIcon(Icono(kImgArrancar), this);
   JvTrayIcon1->setToolTip(QStringLiteral("CorvanaSvc"));
   auto* menu = new QMenu(this);
@@ -200,10 +240,16 @@ void TFMain::CrearBandeja() {
 }
 
 void TFMain::JvTrayIcon1Click() {
-  // Hidden in the tray, minimised, or behind other windows: in front.
+  // Hidden in the tray, minimised, or behind other windows: in front, and a
+  // dialog of its own open above it, since it takes the keys.
   showNormal();
   raise();
   activateWindow();
+  if (QWidget* dialogo = QApplication::activeModalWidget(); dialogo && dialogo != this) {
+    dialogo->showNormal();
+    dialogo->raise();
+    dialogo->activateWindow();
+  }
   MostrarLogReciente();
 }
 
@@ -331,7 +377,11 @@ void TFMain::ActualizarListaLog() {
   RefrescarLog(barra.value() == barra.maximum() && !lvLog->selectionModel()->hasSelection());
 }
 
-void TFMain::MostrarLogReciente() { RefrescarLog(true); }
+void TFMain::MostrarLogReciente() {
+  // A row chosen long ago would keep the list from following the new records.
+  lvLog->clearSelection();
+  RefrescarLog(true);
+}
 
 void TFMain::RefrescarLog(bool alFinal) {
   ModeloLog->Actualizar();
@@ -443,6 +493,10 @@ void TFMain::acAyudaAcercaExecute() {
 }
 
 void TFMain::acSalirExecute() {
+  // The service-down notices go out only while the program runs.
+  if (LeerAjusteBool(*FDatosEscritorio->IniFile, "Email", "CheckSvc", LectorAjuste::Dialogo) &&
+      MessageBox(kPreguntaSalir, FDatosEscritorio->ProductTitle, MsgKind::Confirmation, mbYesNo) != mrYes)
+    return;
   saliendo_ = true;
   timLog->stop();
   close();
@@ -457,10 +511,30 @@ void TFMain::TimerCheckSvcTimer() {
   FDatosEscritorio->EnviarEmail(kAsuntoAviso, kCuerpoAviso, this);
 }
 
+bool TFMain::Inactiva() const {
+  if (QApplication::activeModalWidget()) return false;
+  return !ultimoDialogo_ || reloj() - *ultimoDialogo_ >= kTrasDialogo;
+}
+
+bool TFMain::EsperarInactiva() {
+  if (Inactiva()) return !saliendo_;
+  QEventLoop espera;
+  QTimer sondeo;
+  bool llegada = false;
+  connect(&sondeo, &QTimer::timeout, &espera, [&] {
+    llegada = Inactiva();
+    if (llegada || saliendo_) espera.quit();
+  });
+  sondeo.start(kSondeoInactividadMs);
+  espera.exec();  // also left when the program ends
+  return llegada && !saliendo_;
+}
+
 void TFMain::TimerActualizacionTimer() {
   TimerActualizacion->stop();
-  // Never in front of a dialog the administrator is working in: again once it is closed.
-  if (QApplication::activeModalWidget()) {
+  // Never in front of a dialog the administrator is working in, nor just
+  // after one: again once the administrator has left them.
+  if (!Inactiva()) {
     TimerActualizacion->start(kEsperaSinDialogoMs);
     return;
   }
@@ -471,8 +545,16 @@ void TFMain::TimerActualizacionTimer() {
   }
 }
 
+bool TFMain::TapadaPorDialogo() const {
+  const QWidget* dialogo = QApplication::activeModalWidget();
+  return dialogo && dialogo != this;
+}
+
 void TFMain::AlBandeja() {
-  if (hayBandeja && hayBandeja()) hide();
+  // An Escape or a close sent as an event reaches the window past a dialog
+  // of its own: the window stays, as it does for the keyboard.
+  if (TapadaPorDialogo()) return;
+  if (BandejaUtil()) hide();
   else showMinimized();  // without a tray the window stays reachable in the task bar
 }
 
@@ -485,11 +567,12 @@ void TFMain::changeEvent(QEvent* event) {
   TFBaseForm::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange || saliendo_) return;
   if (!isMinimized()) {
-    MostrarLogReciente();  // restored: what was written meanwhile
-  } else if (hayBandeja && hayBandeja()) {
+    // Restored: what was written meanwhile.
+    if (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) MostrarLogReciente();
+  } else if (BandejaUtil()) {
     // Minimising sends the window to the tray; hidden after the state change is through.
     QTimer::singleShot(0, this, [this] {
-      if (isMinimized() && hayBandeja && hayBandeja()) hide();
+      if (isMinimized() && BandejaUtil()) hide();
     });
   }
 }

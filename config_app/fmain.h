@@ -4,10 +4,16 @@
 // address), a status bar refreshed every second (state, address, time since
 // start), the live log list, the tray icon and the two background timers
 // (service-down notice every 30 minutes, one silent update check 20 s after
-// start, put off while a modal dialog is open). Closing or minimising the window never ends the program: it goes
-// to the tray, or stays minimised when the desktop has no tray; a click on
-// the tray icon (or a second start) brings it back in front, its log
-// refreshed and scrolled to the newest record; "Salir" ends it. While it is
+// start, which looks, and asks, only once the administrator has left the
+// dialogs for 30 s). Closing the window (its close box, "Cerrar", Escape) or
+// minimising it never ends the program: it goes to the tray, or stays
+// minimised when the desktop has no tray or while a dialog of its own is
+// open (what the tray could not bring back past the dialog); a click on the
+// tray icon (or a second start) brings it back in front, with its open
+// dialog above it, its log refreshed and scrolled to the newest record, any
+// old selection dropped. "Salir" (the tray menu's, or a button beside
+// "Cerrar" on a desktop without a tray) ends it, asking first while the service-down
+// notices are on. While it is
 // shown the log list takes new records as they are written, following them
 // only while it is at its end: a place scrolled to or a selected row stays. The status
 // bar shows what the service publishes: an address and a start time only
@@ -26,6 +32,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -87,10 +94,18 @@ class TFMain : public TFBaseForm {
   void timLogTimer();
   void TimerCheckSvcTimer();
   void TimerActualizacionTimer();
+  // Whether the administrator has left the dialogs: none is open and none
+  // has closed within the last 30 s (what is typed next goes elsewhere).
+  bool Inactiva() const;
+  // Waits, the events turning, until Inactiva; false when the program ends first.
+  bool EsperarInactiva();
+  // The clock of the 30 s (tests move it).
+  std::function<std::chrono::steady_clock::time_point()> reloj = std::chrono::steady_clock::now;
   // The log's file changed: its new records appended to the list, followed
   // only while the list is at its end with no row selected.
   void ActualizarListaLog();
-  // The window shown or restored: the list current, the newest record in view.
+  // The window shown or restored: the list current, the newest record in
+  // view and followed again (an old selection dropped).
   void MostrarLogReciente();
   void ActualizarAcciones();
   // The tray icon's click, and a second start of the program: the window
@@ -119,6 +134,10 @@ class TFMain : public TFBaseForm {
   void ComprobarFinInesperado();
   void AvisarSiRechazo(bool rechazo);
   void AlBandeja();
+  // A dialog of the program's is open over the window: keys and closing do
+  // not reach the window then, and it stays where the tray can reach it.
+  bool TapadaPorDialogo() const;
+  bool BandejaUtil() const { return hayBandeja && hayBandeja() && !TapadaPorDialogo(); }
   void RefrescarLog(bool alFinal);
 
   std::unique_ptr<ServiceController> control_;
@@ -134,6 +153,8 @@ class TFMain : public TFBaseForm {
   } arranque_;
   QString aviso_;         // shown while stopped: why the last start failed, or that it ended unexpectedly
   int pidTerminado_ = 0;  // the instance last told of as ended unexpectedly
+  // When a dialog of the program's last closed; none yet.
+  std::optional<std::chrono::steady_clock::time_point> ultimoDialogo_;
 };
 
 extern TFMain* FMain;

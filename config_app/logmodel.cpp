@@ -8,6 +8,26 @@
 
 #include "platform/servicelog.h"
 
+namespace {
+
+// A record's stamp ("yyyy/mm/dd hh:nn:ss") as the program writes a date and
+// time: "dd/mm/yyyy hh:nn:ss"; a stamp of another shape as it stands. The
+// characters moved, nothing parsed: the list reads it for every row it paints.
+QString FechaMostrada(const std::string& sello) {
+  auto cifras = [&](size_t desde, size_t cuantas) {
+    for (size_t i = desde; i < desde + cuantas; ++i)
+      if (sello[i] < '0' || sello[i] > '9') return false;
+    return true;
+  };
+  const bool forma = sello.size() >= 10 && sello[4] == '/' && sello[7] == '/' && cifras(0, 4) && cifras(5, 2) &&
+                     cifras(8, 2) && (sello.size() == 10 || sello[10] == ' ');
+  if (!forma) return QString::fromStdString(sello);
+  return QString::fromStdString(sello.substr(8, 2) + "/" + sello.substr(5, 2) + "/" + sello.substr(0, 4) +
+                                sello.substr(10));
+}
+
+}  // namespace
+
 TModeloLog::TModeloLog(const std::string& ruta, FuenteIconos iconos, QObject* parent)
     : QAbstractTableModel(parent), iconos_(std::move(iconos)) {
   fd_ = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
@@ -50,7 +70,7 @@ const TModeloLog::Fila& TModeloLog::Leer(int64_t indice) const {
   }
   const LogRecord r = ParseLogRecord(buf);
   ultima_.indice = indice;
-  ultima_.fecha = QString::fromStdString(r.timeStamp);
+  ultima_.fecha = FechaMostrada(r.timeStamp);
   ultima_.mensaje = QString::fromStdString(r.text);
   ultima_.imagen = ImagenNivel(r.level);
   return ultima_;

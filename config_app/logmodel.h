@@ -9,7 +9,8 @@
 //
 // Columns: 0 the level's image index (Qt::UserRole; level + 9, 8 when the
 // level is not a number) and its icon when an icon source is given, 1
-// "Fecha", 2 "Mensaje" (the whole text). User-interface thread only.
+// "Fecha" (the record's stamp as the program writes dates: "17/12/2026
+// 06:01:03"), 2 "Mensaje" (the whole text). User-interface thread only.
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <cstdint>

@@ -543,7 +543,9 @@ bool TFActualizar::ComprobarActualizacionesAutomatico(TClienteTolu* cliente, TPr
     std::unique_ptr<TActualizacion> entrada = PedirActualizacion(descriptor, ModoActual(), false);
     if (entrada) {
       const TVersion ultima(entrada->major, entrada->minor, entrada->release, entrada->build);
-      if (ultima > programa_->version) resultado = confirmar(*entrada, Pregunta(descriptor, ultima), kTitulo) == 6;
+      if (ultima > programa_->version)
+        resultado =
+            (!esperarTurno || esperarTurno()) && confirmar(*entrada, Pregunta(descriptor, ultima), kTitulo) == 6;
     }
   } catch (...) {
     EscribirUltimaBusqueda();

@@ -4,7 +4,8 @@
 // administrator whether to download it, downloads the installer with a live
 // progress row and records the search in "QXupdates.ini". Every step is a
 // timed line of the status list. A silent check (ComprobarActualizaciones-
-// Automatico) shows nothing unless a newer version exists.
+// Automatico) shows nothing unless a newer version exists, and asks only when
+// `esperarTurno` lets it.
 //
 // A downloaded installer is never run: it is fetched over verified HTTPS
 // only, saved without the execute bit (mode 0600) under
@@ -95,6 +96,9 @@ class TFActualizar : public QDialog {
   void CarpetaNoAbierta(const std::string& carpeta);
   // Where the detail of a failure goes (the program's log); none by default.
   std::function<void(const std::string& detalle)> registrar;
+  // The silent check's question waits for this (the program: until the
+  // administrator has left the dialogs); false: it is not asked. None: at once.
+  std::function<bool()> esperarTurno;
 
   // The search of the window's mode (what its activation runs).
   void Buscar();

@@ -40,6 +40,8 @@ class TdmTOLUClient {
   TdmTOLUClient(const TdmTOLUClient&) = delete;
   TdmTOLUClient& operator=(const TdmTOLUClient&) = delete;
 
+  // Whether "tolu.ini" names the service's address (read now): without it there is nothing to look for.
+  bool TieneDireccion() const { return !LeerAjustes().url.empty(); }
   // Reads "tolu.ini" and opens the connection: true. EDataSnapError
   // "Error abriendo conexión remota:\r\n<reason>" when there is no address.
   bool Conectar();

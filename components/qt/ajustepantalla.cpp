@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -27,13 +28,22 @@ QRect AreaDisponible(const QWidget& ventana) {
   return area.adjusted(izquierda, arriba, -derecha, -abajo);
 }
 
+// `desde` moved the least that puts [desde, desde + largo) within [inicio, fin];
+// at `inicio` when it is longer than that.
+int Dentro(int desde, int largo, int inicio, int fin) {
+  return std::clamp(desde, inicio, std::max(inicio, fin - largo));
+}
+
 }  // namespace
 
-void AjustarAPantalla(QWidget& ventana) {
+void AjustarAPantalla(QWidget& ventana, const std::function<void(const QSize& sitio)>& limitar) {
+  if (ventana.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
   const QRect area = AreaDisponible(ventana);
   if (area.isEmpty()) return;
+  if (limitar) limitar(area.size());
   QRect lugar = ventana.geometry();
-  lugar.setSize(lugar.size().boundedTo(area.size()));
-  if (!area.contains(lugar)) lugar.moveCenter(area.center());
-  ventana.setGeometry(lugar);
+  lugar.setSize(lugar.size().boundedTo(area.size()).expandedTo(ventana.minimumSize()));
+  lugar.moveTo(Dentro(lugar.x(), lugar.width(), area.left(), area.right() + 1),
+               Dentro(lugar.y(), lugar.height(), area.top(), area.bottom() + 1));
+  if (lugar != ventana.geometry()) ventana.setGeometry(lugar);
 }

@@ -45,7 +45,7 @@ std::string CodigoProducto() {
 // installed version this program's own.
 std::string MostrarActualizador(TFDatosEscritorio& datos, bool silencioso, QWidget* padre) {
   if (!datos.IniActualizar) return {};
-  const std::string rutaTolu = datos.ProgramFolder + "tolu.ini";
+  const std::string rutaTolu = datos.RutaTolu();
   const TIniFile tolu(rutaTolu);
   TProgramaInstalado programa;
   programa.codigo = tolu.ReadString("Programa", "Codigo", "ZUBE");
@@ -58,6 +58,8 @@ std::string MostrarActualizador(TFDatosEscritorio& datos, bool silencioso, QWidg
                        padre ? padre : FMain);
   ventana.silencioso = silencioso;
   ventana.registrar = [&datos](const std::string& detalle) { datos.EscribirLog(2, detalle); };
+  // The silent check's question never takes the keyboard from a dialog the administrator works in.
+  ventana.esperarTurno = [] { return !FMain || FMain->EsperarInactiva(); };
   if (!silencioso || ventana.ComprobarActualizacionesAutomatico(&cliente, &programa)) ventana.exec();
   return descarga;
 }

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -226,9 +227,9 @@ TEST(BaseForm, ExportIsOfferedOnListsAndEnabledOnlyWithData) {
 
 // The export's file dialog is Qt's own, in the program's locale: a file's
 // size and date read in Spanish even where the system has another locale
-// ("1.53 MiB" and "16 Dec 2026" otherwise).
+// ("1.53 MiB" and "16 Dec 2026" otherwise), and a folder's type is "Carpeta"
+// (Qt's Spanish texts leave it "Folder").
 TEST(BaseForm, ExportFileDialogInTheProgramsLocale) {
-  if (QLocale::system().language() == QLocale::Spanish) GTEST_SKIP() << "the system's own locale is Spanish";
   TTraducciones traducciones;
   QTemporaryDir carpeta;
   const QString ruta = carpeta.filePath("grande.xlsx");
@@ -237,7 +238,8 @@ TEST(BaseForm, ExportFileDialogInTheProgramsLocale) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(1600000, 'x'));
   }
-  QString tamano, fecha;
+  ASSERT_TRUE(QDir(carpeta.path()).mkdir("facturas"));
+  QString tamano, fecha, tipoCarpeta;
   bool propio = false;
   int vueltas = 0;
   QTimer sondeo;
@@ -249,19 +251,22 @@ TEST(BaseForm, ExportFileDialogInTheProgramsLocale) {
     const auto* vista = dialogo->findChild<QTreeView*>("treeView");
     const QAbstractItemModel* modelo = vista ? vista->model() : nullptr;
     for (int fila = 0; modelo && fila < modelo->rowCount(vista->rootIndex()); ++fila) {
-      const QModelIndex nombre = modelo->index(fila, 0, vista->rootIndex());
-      if (nombre.data().toString() != "grande.xlsx") continue;
+      const QString nombre = modelo->index(fila, 0, vista->rootIndex()).data().toString();
+      if (nombre == "facturas") tipoCarpeta = modelo->index(fila, 2, vista->rootIndex()).data().toString();
+      if (nombre != "grande.xlsx") continue;
       tamano = modelo->index(fila, 1, vista->rootIndex()).data().toString();
       fecha = modelo->index(fila, 3, vista->rootIndex()).data().toString();
     }
-    if (!fecha.isEmpty() || vueltas > 500) dialogo->reject();
+    if ((!fecha.isEmpty() && !tipoCarpeta.isEmpty()) || vueltas > 500) dialogo->reject();
   });
   sondeo.start(10);
   TFBaseForm form;
   QStandardItemModel datos(1, 1);
   form.ExportGrid(datos, "prueba");
-  const QLocale espanol(QLocale::Spanish, QLocale::Spain);
   EXPECT_TRUE(propio) << "Qt's own dialog";
+  EXPECT_EQ(tipoCarpeta.toStdString(), "Carpeta");
+  if (QLocale::system().language() == QLocale::Spanish) GTEST_SKIP() << "the system's own locale is Spanish";
+  const QLocale espanol(QLocale::Spanish, QLocale::Spain);
   EXPECT_EQ(tamano.toStdString(), espanol.formattedDataSize(1600000).toStdString());
   EXPECT_EQ(fecha.toStdString(), espanol.toString(QFileInfo(ruta).lastModified(), QLocale::ShortFormat).toStdString());
 }

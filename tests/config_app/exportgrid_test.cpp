@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTest>
 #include <QTreeView>
 #include <fstream>
 #include <map>
@@ -13,6 +17,11 @@
 #include <sstream>
 
 #include "config_app/basefrm.h"
+#include "config_app/buscarcliente.h"
+#include "config_app/fconfiguracion.h"
+#include "config_app/fmain.h"
+#include "config_app/fresources.h"
+#include "escritorio_fixture.h"
 #include "support/testdb.h"
 
 namespace {
@@ -169,4 +178,47 @@ TEST(ExportGrid, NumbersStayNumbersAndAnUnknownExtensionIsRefused) {
   EXPECT_EQ(Hoja(dir.File("p.xlsx")).at("A2"), "n:1234.5");
   EXPECT_EQ(Hoja(dir.File("p.xlsx")).at("B2"), "s:0012");
   EXPECT_THROW(ExportarFichero(m, dir.File("p.txt"), ""), std::exception);
+}
+
+// Every list, grid and memo a window of the program offers "Exportar" on
+// (its context menu, Ctrl+Alt+E) writes its rows to the file chosen: the
+// main window's log, the settings dialog's room lists, the customer search.
+TEST(ExportGrid, EveryViewOfferingExportExports) {
+  escritorio_test::Escritorio e;
+  e.CrearHotel(4, true);  // the room lists of the older schema, and its customers
+  e.Ajuste("No-Ip", "URLIPPublica", "http://127.0.0.1:1/");
+  TFResources recursos;
+  auto datos = e.Abrir();
+  for (int i = 0; i < 3; ++i) datos->EscribirLog(0, "registro " + std::to_string(i));
+  TFMain principal;
+  TFConfiguracion configuracion;
+  TFBuscarCliente busqueda(datos->BDCorvana, datos->IBTransaction1);
+  TempDir dir;
+  int vistas = 0;
+  for (TFBaseForm* ventana : std::initializer_list<TFBaseForm*>{&principal, &configuracion, &busqueda}) {
+    ventana->show();
+    ventana->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ventana));
+    for (QWidget* w : ventana->findChildren<QWidget*>()) {
+      if (!w->actions().contains(ventana->acExport)) continue;
+      for (QTabWidget* pestanas : ventana->findChildren<QTabWidget*>())  // its tab in front
+        for (int i = 0; i < pestanas->count(); ++i)
+          if (pestanas->widget(i)->isAncestorOf(w)) pestanas->setCurrentIndex(i);
+      if (!w->isVisible()) continue;  // the list of the other mode (types or rooms)
+      SCOPED_TRACE(ventana->objectName().toStdString() + " " + w->metaObject()->className() + " '" +
+                   w->objectName().toStdString() + "'");
+      auto* vista = qobject_cast<QAbstractItemView*>(w);
+      ASSERT_TRUE(vista && vista->model()) << "a list or grid";
+      const int filas = vista->model()->rowCount();
+      ASSERT_GT(filas, 0) << "the fixture fills it";
+      const std::string fichero = dir.File("vista" + std::to_string(++vistas) + ".csv");
+      ventana->elegirFicheroExport = [&](const QString&) { return QString::fromStdString(fichero); };
+      w->setFocus();
+      QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
+      const std::string escrito = Leer(fichero);
+      EXPECT_EQ(std::count(escrito.begin(), escrito.end(), '\n'), filas + 1) << escrito;
+    }
+    ventana->hide();
+  }
+  EXPECT_GE(vistas, 3) << "the log, a room list and the customers";
 }

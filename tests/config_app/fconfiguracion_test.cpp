@@ -260,7 +260,12 @@ TEST_F(Dialogo, DynamicDnsTest) {
       {{200, "OK", {}, "good 5.6.7.8"}, "Servidor No-ip actualizado: La IP ha cambiado a 5.6.7.8", "5.6.7.8"},
       {{200, "OK", {}, "nochg 1.2.3.4"}, "Servidor No-ip actualizado: La IP no ha cambiado.", "1.2.3.4"},
       {{200, "OK", {}, "abuse"}, "Servidor No-ip no actualizado.  Error abuse", "1.2.3.4"},
-      {{401, "Unauthorized", {}, "badauth"}, "Error actualizando ip: HTTP/1.1 401 Unauthorized", "1.2.3.4"},
+      {{401, "Unauthorized", {}, "badauth"},
+       "Error actualizando ip: El servidor ha rechazado el usuario o la contraseña.",
+       "1.2.3.4"},
+      {{503, "Service Unavailable", {}, ""},
+       "Error actualizando ip: El servidor ha respondido con un error (503).",
+       "1.2.3.4"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.mensaje);
@@ -274,11 +279,20 @@ TEST_F(Dialogo, DynamicDnsTest) {
     EXPECT_EQ(e.notificador.vistos[0].text, c.mensaje);
     EXPECT_EQ(datos->UltimaIPPublica, c.ip);
   }
+  // No host: refused before any request.
+  dlg->ednoipHost->setText("");
+  e.notificador.vistos.clear();
+  dlg->btnoipClick();
+  EXPECT_TRUE(dlg->btnoip->isEnabled());
+  EXPECT_EQ(e.notificador.Textos(), std::vector<std::string>{"Error actualizando ip: No se ha indicado el host."});
   const auto peticiones = servidor.Requests();
-  ASSERT_EQ(peticiones.size(), 4u);
+  ASSERT_EQ(peticiones.size(), 5u);
   EXPECT_EQ(peticiones[0].target, "/nic/update?hostname=hotel.ddns.net&myip=");
   EXPECT_EQ(peticiones[0].headers.at("authorization"), "Basic Y3VlbnRhOnNlY3JldG8=");
   EXPECT_EQ(Contenido(e.IniServicio()), fichero) << "the test writes no setting";
+  const auto log = TextosLog(datos->LogPath());
+  EXPECT_NE(std::find(log.begin(), log.end(), "Error actualizando ip: HTTP/1.1 401 Unauthorized"), log.end())
+      << "the server's own words in the log";
 }
 
 // The test mail goes with the values as typed: text and an ISO-8859-1 HTML
@@ -448,8 +462,9 @@ TEST_F(Dialogo, ServersThatNeverAnswerFreezeNothing) {
   QElapsedTimer reloj;
   reloj.start();
   dlg = std::make_unique<TFConfiguracion>();
-  EXPECT_TRUE(dlg->gbNoIp->title().endsWith("IP Pública(…)")) << dlg->gbNoIp->title().toStdString();
+  EXPECT_TRUE(dlg->gbNoIp->toolTip().endsWith("IP Pública(…)")) << dlg->gbNoIp->toolTip().toStdString();
   RellenarCorreo(mudo.Port());
+  dlg->ednoipHost->setText("hotel.ddns.net");
   dlg->btnoipClick();
   dlg->btSMTPAutoconfigClick();
   EXPECT_LT(reloj.elapsed(), 2000) << "opening and the clicks wait for no server";
@@ -458,7 +473,7 @@ TEST_F(Dialogo, ServersThatNeverAnswerFreezeNothing) {
   const std::string kTitulo = "Mantenimiento IP dinámica (no-ip) - IP Pública(" + kNadie + ")";
   ASSERT_TRUE(ProcesarHasta([&] {
     return e.notificador.vistos.size() == 1 && dlg->btSMTPAutoconfig->isEnabled() &&
-           dlg->gbNoIp->title().toStdString() == kTitulo;
+           dlg->gbNoIp->toolTip().toStdString() == kTitulo;
   }));
   EXPECT_LT(reloj.elapsed(), 6000);
   EXPECT_EQ(e.notificador.Textos(), std::vector<std::string>{"Error actualizando ip: " + kNadie});
@@ -610,11 +625,15 @@ TEST_F(Dialogo, EveryWayOfLeavingAsksBeforeLosingChanges) {
   }
 }
 
-// What a person types after Tab from a page's last field never discards
-// what was typed: Tab reaches "Aceptar" (saving), never "Recargar"; End in a
-// field goes to the end of its text; and on the question a letter answers
-// nothing, Enter and Space answer its default, No.
+// What a person types is never lost: Tab from a page's last field reaches
+// "Aceptar" (saving), never "Recargar"; End in a field goes to the end of its
+// text; a field being typed in is a change at its first key (a database path
+// too, before its editing ends), so leaving asks and Alt+A saves it; and on
+// the question a letter answers nothing, Enter and Space answer its default, No.
 TEST_F(Dialogo, TypingOnNeverDiscardsChanges) {
+  const std::string ruta = e.CrearHotel(5);
+  e.Ajuste("DB Access", "BD", "");
+  e.Ajuste("Server", "HttpPort", "8790");
   Abrir();
   Mostrar();
   dlg->edHttpPort->setText("8791");
@@ -647,30 +666,55 @@ TEST_F(Dialogo, TypingOnNeverDiscardsChanges) {
 
   struct Caso {
     const char* nombre;
-    std::function<void()> preguntar;
-    const char* tecleo;
+    QLineEdit* TFConfiguracion::*campo;  // typed in, key after key
+    std::string tecleado;
+    std::function<void(TFConfiguracion&)> despues;  // what the administrator does next
+    const char* respuesta;                          // typed on the question; nullptr: none is asked
   };
+  auto recargar = [](TFConfiguracion& d) { QTest::mouseClick(d.btnRefresh, Qt::LeftButton); };
+  auto escape = [](TFConfiguracion& d) {
+    d.edHttpPort->setFocus();
+    QTest::keyClick(d.edHttpPort, Qt::Key_Escape);
+  };
+  // Alt+F4 is the window manager's close, as the close box is.
+  auto cierre = [](TFConfiguracion& d) { d.windowHandle()->close(); };
+  auto altA = [](TFConfiguracion& d) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier); };
   const Caso casos[] = {
-      {"Recargar, letters then Enter", [&] { QTest::mouseClick(dlg->btnRefresh, Qt::LeftButton); }, "sy\n"},
-      {"Recargar, letters then Space", [&] { QTest::mouseClick(dlg->btnRefresh, Qt::LeftButton); }, "sy "},
-      {"Escape in the first field, letters then Space",
-       [&] {
-         dlg->edHttpPort->setFocus();
-         QTest::keyClick(dlg->edHttpPort, Qt::Key_Escape);
-       },
-       "SY "},
+      {"a port, Recargar, letters then Enter", &TFConfiguracion::edHttpPort, "8791", recargar, "sy\n"},
+      {"a port, Recargar, letters then Space", &TFConfiguracion::edHttpPort, "8791", recargar, "sy "},
+      {"a port, Escape in the first field, letters then Space", &TFConfiguracion::edHttpPort, "8791", escape, "SY "},
+      {"a path being typed, the close box or Alt+F4, then Enter", &TFConfiguracion::edBD, ruta, cierre, "sy\n"},
+      {"a path being typed, Recargar, then Space", &TFConfiguracion::edBD, ruta, recargar, "s "},
+      {"a path being typed, Alt+A", &TFConfiguracion::edBD, ruta, altA, nullptr},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
+    dlg = std::make_unique<TFConfiguracion>();
+    Mostrar();
+    QLineEdit* campo = (*dlg).*c.campo;
+    campo->setFocus();
+    campo->selectAll();
+    QTest::keyClicks(campo, QString::fromStdString(c.tecleado));
+    EXPECT_TRUE(dlg->Cambiado()) << "a change at the first key";
+    EXPECT_TRUE(dlg->btnOk->isEnabled());
     CajasQt cajas;
-    cajas.tecleo = c.tecleo;  // "s" of "Sí" in Spanish, "y" of "Yes" in English
-    c.preguntar();
+    cajas.tecleo = c.respuesta ? c.respuesta : "";  // "s" of "Sí" in Spanish, "y" of "Yes" in English
+    c.despues(*dlg);
     QCoreApplication::processEvents();
+    if (!c.respuesta) {
+      EXPECT_TRUE(ProcesarHasta([&] { return !dlg->isVisible(); }, 2000)) << "saved and closed";
+      EXPECT_TRUE(cajas.vistas.empty()) << cajas.vistas[0].texto.toStdString();
+      EXPECT_EQ(Leer("DB Access", "BD"), ruta) << "what was typed, nothing appended";
+      continue;
+    }
     ASSERT_EQ(cajas.vistas.size(), 1u);
+    EXPECT_EQ(cajas.vistas[0].texto, "¿Descartar los cambios sin guardar?");
     EXPECT_FALSE(cajas.vistas[0].abierta) << "Enter or Space answers";
     EXPECT_TRUE(dlg->isVisible());
-    EXPECT_EQ(dlg->edHttpPort->text(), "8791");
+    EXPECT_EQ(campo->text().toStdString(), c.tecleado);
     EXPECT_TRUE(dlg->Cambiado());
+    EXPECT_EQ(Leer("DB Access", "BD"), "");
+    EXPECT_EQ(Leer("Server", "HttpPort"), "8790");
   }
 }
 
@@ -844,7 +888,8 @@ TEST_F(Dialogo, CtrlTabSkipsHiddenTabs) {
   }
 }
 
-// A public-IP lookup that fails says so; the last address known is named as such, never as current.
+// A public-IP lookup that fails says so in the group's caption (whole in its
+// tooltip); the last address known is named as such, never as current.
 TEST_F(Dialogo, FailedPublicIpLookupSaysSo) {
   ServidorRespuesta fijo;
   e.Ajuste("Server", "FicheroCA", fijo.servidor.CaFile());
@@ -866,8 +911,8 @@ TEST_F(Dialogo, FailedPublicIpLookupSaysSo) {
     fijo.Responder(c.r);
     TFConfiguracion dialogo;
     const std::string esperado = kTitulo + c.entre + ")";
-    EXPECT_TRUE(ProcesarHasta([&] { return dialogo.gbNoIp->title().toStdString() == esperado; }))
-        << dialogo.gbNoIp->title().toStdString();
+    EXPECT_TRUE(ProcesarHasta([&] { return dialogo.gbNoIp->toolTip().toStdString() == esperado; }))
+        << dialogo.gbNoIp->toolTip().toStdString();
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -142,4 +143,39 @@ TEST(DatosConfig, UpdatesLiveInTheUsersDataFolder) {
   for (const std::string& fuera : {e.programa, e.producto})
     for (const auto& f : fs::recursive_directory_iterator(fuera))
       EXPECT_EQ(f.path().string().find("QXupdates"), std::string::npos) << f.path();
+}
+
+// The update check logs "Comprobando actualizaciones..." only when
+// "tolu.ini" beside the program names the update service; without it the
+// silent check at start does nothing at all, and the one the administrator
+// asks for opens the window, which says why it cannot look.
+TEST(DatosConfig, UpdateCheckOnlyWithAnUpdateAddress) {
+  struct Caso {
+    const char* nombre;
+    const char* tolu;  // the file's text; nullptr: no file
+    bool silencioso;
+    bool linea, ventana;
+  };
+  const Caso casos[] = {
+      {"no file, at start", nullptr, true, false, false},
+      {"no address, at start", "[Server]\nConnectTimeout=2000\n", true, false, false},
+      {"no address, asked for", "[Server]\nURL=\n", false, false, true},
+      {"an address, at start", "[Server]\nURL=https://tolu.test/datasnap/rest/TTOLU/IsAlive\n", true, true, true},
+      {"an address, asked for", "[Server]\nURL=https://tolu.test/datasnap/rest/TTOLU/IsAlive\n", false, true, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Escritorio e;
+    if (c.tolu) std::ofstream(e.programa + "tolu.ini") << c.tolu;
+    auto d = e.Abrir();
+    int ventanas = 0;
+    d->mostrarActualizador = [&](bool, QWidget*) {
+      ++ventanas;
+      return std::string();
+    };
+    d->ComprobarActualizaciones(c.silencioso);
+    const auto log = TextosLog(d->LogPath());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Comprobando actualizaciones..."), c.linea ? 1 : 0);
+    EXPECT_EQ(ventanas, c.ventana ? 1 : 0);
+  }
 }

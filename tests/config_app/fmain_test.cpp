@@ -10,11 +10,16 @@
 #include <QDialog>
 #include <QFileSystemWatcher>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -42,6 +47,17 @@ struct VentanaPrincipal : ::testing::Test {
   void Abrir() {
     datos = e.Abrir();
     ventana = std::make_unique<TFMain>();
+  }
+  // `w` shown and active, as the administrator has it.
+  static void Activar(QWidget& w) {
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  }
+  // The window's clock is `ahora`, which the test moves.
+  std::chrono::steady_clock::time_point ahora = std::chrono::steady_clock::now();
+  void RelojDePrueba() {
+    ventana->reloj = [this] { return ahora; };
   }
   ~VentanaPrincipal() override {
     if (ventana) ventana->EsperarReinicio();
@@ -215,14 +231,78 @@ TEST_F(VentanaPrincipal, RestartGivesUpOnAServiceThatNeverStops) {
   EXPECT_EQ(datos->GetEstadoServicio(), 4);
 }
 
-// Without a tray, closing the window minimises it; it stays reachable.
-TEST_F(VentanaPrincipal, ClosingWithoutATrayMinimises) {
-  Abrir();
-  ASSERT_EQ(ventana->JvTrayIcon1, nullptr) << "the offscreen desktop has no tray";
-  ventana->show();
-  EXPECT_FALSE(ventana->close());
-  EXPECT_TRUE(ventana->isVisible());
-  EXPECT_TRUE(ventana->isMinimized());
+// The close box, "Cerrar", Escape and minimising never end the program: the
+// window goes to the tray, or without a tray stays minimised and reachable;
+// the status timer and the service-down notices go on.
+TEST_F(VentanaPrincipal, EveryWayOfClosingKeepsTheProgramRunning) {
+  struct Salida {
+    const char* nombre;
+    std::function<void(TFMain&)> cerrar;
+  };
+  const Salida salidas[] = {
+      {"close box or Alt+F4", [](TFMain& v) { v.windowHandle()->close(); }},
+      {"Cerrar", [](TFMain& v) { QTest::mouseClick(v.btnClose, Qt::LeftButton); }},
+      {"Escape", [](TFMain& v) { QTest::keyClick(v.lvLog, Qt::Key_Escape); }},
+      {"minimising", [](TFMain& v) { v.showMinimized(); }},
+  };
+  datos = e.Abrir();
+  for (const bool bandeja : {true, false}) {
+    for (const Salida& s : salidas) {
+      SCOPED_TRACE(std::string(s.nombre) + (bandeja ? ", with a tray" : ", without a tray"));
+      ventana = std::make_unique<TFMain>();
+      ASSERT_EQ(ventana->JvTrayIcon1, nullptr) << "the offscreen desktop has no tray";
+      ventana->hayBandeja = [bandeja] { return bandeja; };
+      Activar(*ventana);
+      e.notificador.vistos.clear();
+      s.cerrar(*ventana);
+      if (bandeja) {
+        EXPECT_TRUE(ProcesarHasta([&] { return !ventana->isVisible(); }, 2000)) << "in the tray";
+      } else {
+        EXPECT_TRUE(ProcesarHasta([&] { return ventana->isVisible() && ventana->isMinimized(); }, 2000));
+      }
+      EXPECT_TRUE(ventana->timLog->isActive()) << "the program goes on";
+      EXPECT_TRUE(ventana->TimerCheckSvc->isActive());
+      EXPECT_TRUE(e.notificador.vistos.empty()) << "nothing asked";
+    }
+  }
+}
+
+// "Salir" (the tray menu's, or beside "Cerrar" without a tray) ends the
+// program; while the service-down notices are on, only after the
+// administrator confirms it (No by default), since none goes out once it has ended.
+TEST_F(VentanaPrincipal, LeavingAsksWhileTheServiceDownNoticesAreOn) {
+  struct Caso {
+    const char* nombre;
+    const char* checkSvc;
+    std::deque<int> respuestas;
+    bool pregunta, sale;
+  };
+  const Caso casos[] = {
+      {"notices off", "0", {}, false, true},
+      {"notices on, No (the default)", "1", {}, true, false},
+      {"notices on, Yes", "1", {mrYes}, true, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    e.Ajuste("Email", "CheckSvc", c.checkSvc);
+    Abrir();
+    ventana->hayBandeja = [] { return true; };
+    ventana->showNormal();
+    e.notificador.vistos.clear();
+    e.notificador.respuestas = c.respuestas;
+    // The offscreen desktop has no tray: its "Salir" is beside "Cerrar".
+    auto* salir = ventana->findChild<QPushButton*>("btnSalir");
+    ASSERT_NE(salir, nullptr);
+    QTest::mouseClick(salir, Qt::LeftButton);
+    ASSERT_EQ(e.notificador.vistos.size(), c.pregunta ? 1u : 0u);
+    if (c.pregunta) {
+      EXPECT_EQ(e.notificador.vistos[0].kind, MsgKind::Confirmation);
+      EXPECT_EQ(e.notificador.vistos[0].buttons, mbYesNo);
+      EXPECT_NE(e.notificador.vistos[0].text.find("avisos"), std::string::npos) << e.notificador.vistos[0].text;
+    }
+    EXPECT_EQ(ventana->timLog->isActive(), !c.sale);
+    EXPECT_EQ(ventana->isVisible(), !c.sale);
+  }
 }
 
 // The notice goes out only while it is asked for and the service is not running.
@@ -363,44 +443,82 @@ TEST_F(VentanaPrincipal, LogIsCurrentWhenShown) {
   EXPECT_TRUE(ProcesarHasta([&] { return ventana->lvLog->model()->rowCount() == 205 && ultimaVisible(); }, 3000));
   EXPECT_EQ(ventana->lvLog->model()->data(ventana->lvLog->model()->index(204, 2)).toString().trimmed(),
             "en la bandeja 4");
+
+  // An old row chosen before the window went to the tray: restored, the list
+  // opens at the newest record and follows the next ones.
+  ventana->lvLog->selectRow(10);
+  ventana->lvLog->scrollTo(ventana->lvLog->model()->index(10, 2));
+  ventana->hide();
+  datos->EscribirLog(0, "en la bandeja 5");
+  ventana->JvTrayIcon1Click();
+  EXPECT_TRUE(ProcesarHasta([&] { return ventana->lvLog->model()->rowCount() == 206 && ultimaVisible(); }, 3000));
+  EXPECT_FALSE(ventana->lvLog->selectionModel()->hasSelection()) << "the old choice dropped";
+  for (int i = 0; i < 50; ++i) datos->EscribirLog(0, "tras volver " + std::to_string(i));
+  ventana->ActualizarListaLog();
+  EXPECT_TRUE(ProcesarHasta([&] { return ventana->lvLog->model()->rowCount() == 256 && ultimaVisible(); }, 3000))
+      << "it follows again";
 }
 
 // A click on the tray icon (and a second start, which does the same) brings
 // the window back in front from every state, however it was hidden: an
-// Escape pressed in it, or sent to it while another window is in front
-// (the dialog's own Escape then hides it); with a tray, minimising sends it there.
+// Escape pressed in it, or sent to it as an event (as a window manager or an
+// automation tool sends it) while another window or a dialog of its own is in
+// front; with a tray, minimising sends it there, unless a dialog of its own is
+// open (the tray could not bring it back past the dialog).
 TEST_F(VentanaPrincipal, TrayClickBringsTheWindowBackFromEveryState) {
   Abrir();
   ventana->hayBandeja = [] { return true; };
   QWidget otra;
-  auto escape = [](TFMain& v, QWidget& delante) {
-    v.showNormal();
-    delante.show();
-    delante.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&delante));
-    QTest::keyClick(v.lvLog, Qt::Key_Escape);
-    EXPECT_FALSE(v.isVisible()) << "hidden to the tray";
+  QDialog propio(ventana.get());
+  propio.setWindowModality(Qt::ApplicationModal);
+  auto pulsada = [](QWidget& destino) { QTest::keyClick(&destino, Qt::Key_Escape); };
+  // As a window manager or an automation tool sends it: an event, not a key.
+  auto enviada = [](TFMain& v) {
+    QKeyEvent tecla(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&v, &tecla);
+  };
+  auto encolada = [](TFMain& v) {
+    QCoreApplication::postEvent(&v, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    QCoreApplication::processEvents();
   };
   struct Caso {
     const char* nombre;
-    std::function<void(TFMain&)> estado;
+    QWidget* encima;  // in front when it happens; nullptr: the window itself
+    std::function<void(TFMain&)> hacer;
   };
   const Caso casos[] = {
-      {"in the tray", [](TFMain& v) { v.hide(); }},
-      {"minimised", [](TFMain& v) { v.showMinimized(); }},
-      {"behind another window", [](TFMain& v) { v.showNormal(); }},
-      {"an Escape in it", [&](TFMain& v) { escape(v, v); }},
-      {"an Escape sent while another window is in front", [&](TFMain& v) { escape(v, otra); }},
+      {"in the tray", nullptr, [](TFMain& v) { v.hide(); }},
+      {"minimised", nullptr, [](TFMain& v) { v.showMinimized(); }},
+      {"behind another window", &otra, [](TFMain&) {}},
+      {"an Escape in it", nullptr, [&](TFMain& v) { pulsada(*v.lvLog); }},
+      {"an Escape sent to its list while another window is in front", &otra, [&](TFMain& v) { pulsada(*v.lvLog); }},
+      {"an Escape sent to it as an event", nullptr, enviada},
+      {"an Escape posted to it while another window is in front", &otra, encolada},
+      {"an Escape sent to it while a dialog of its own is open", &propio, enviada},
+      {"an Escape posted to it while a dialog of its own is open", &propio, encolada},
+      {"minimised while a dialog of its own is open", &propio, [](TFMain& v) { v.showMinimized(); }},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    c.estado(*ventana);
-    otra.show();
-    otra.activateWindow();
+    ventana->showNormal();
+    Activar(c.encima ? *c.encima : *ventana);
+    c.hacer(*ventana);
+    QTest::qWait(50);
+    const bool tapada = c.encima == &propio;
+    if (tapada) {
+      EXPECT_TRUE(ventana->isVisible()) << "where its dialog keeps it reachable";
+    } else {
+      otra.show();
+      otra.activateWindow();
+    }
     QApplication::processEvents();
     ventana->JvTrayIcon1Click();
+    QWidget* frente = tapada ? static_cast<QWidget*>(&propio) : ventana.get();
     EXPECT_TRUE(ProcesarHasta([&] { return ventana->isVisible() && !ventana->isMinimized(); }, 2000));
-    EXPECT_TRUE(ProcesarHasta([&] { return ventana->isActiveWindow(); }, 2000));
+    EXPECT_TRUE(ProcesarHasta([&] { return frente->isActiveWindow(); }, 2000));
+    QTest::qWait(200);
+    EXPECT_TRUE(ventana->isVisible() && !ventana->isMinimized()) << "and it stays";
+    propio.hide();
   }
   ventana->showMinimized();
   EXPECT_TRUE(ProcesarHasta([&] { return !ventana->isVisible(); }, 2000)) << "minimised into the tray";
@@ -527,9 +645,12 @@ TEST_F(VentanaPrincipal, LogFollowsNewRecordsOnlyFromItsEnd) {
   }
 }
 
-// The silent update check at start never opens in front of a modal dialog
-// (the settings being typed): it waits until none is open.
-TEST_F(VentanaPrincipal, StartupUpdateCheckWaitsForModalDialogs) {
+// The silent update check at start never asks in front of what the
+// administrator is doing: not while a dialog is open, nor within 30 s of one
+// closing (what is typed next would go into the question); once the
+// administrator has left the dialogs that long, it looks once.
+TEST_F(VentanaPrincipal, StartupUpdateCheckWaitsUntilTheAdministratorLeavesTheDialogs) {
+  std::ofstream(e.programa + "tolu.ini") << "[Server]\nURL=https://tolu.test/datasnap/rest/TTOLU/IsAlive\n";
   Abrir();
   int comprobaciones = 0;
   datos->mostrarActualizador = [&](bool silencioso, QWidget*) {
@@ -537,17 +658,63 @@ TEST_F(VentanaPrincipal, StartupUpdateCheckWaitsForModalDialogs) {
     ++comprobaciones;
     return std::string();
   };
-  ventana->show();
+  RelojDePrueba();
+  Activar(*ventana);
   QDialog dialogo(ventana.get());
   dialogo.setWindowModality(Qt::ApplicationModal);
-  dialogo.show();
-  QApplication::processEvents();
-  ventana->TimerActualizacionTimer();
-  EXPECT_EQ(comprobaciones, 0) << "not while the dialog is open";
-  EXPECT_TRUE(ventana->TimerActualizacion->isActive()) << "but later";
-  dialogo.close();
-  QApplication::processEvents();
-  ventana->TimerActualizacionTimer();
-  EXPECT_EQ(comprobaciones, 1);
-  EXPECT_FALSE(ventana->TimerActualizacion->isActive()) << "once";
+  auto cerrar = [&] {
+    dialogo.close();
+    Activar(*ventana);
+  };
+  auto pasan = [&](int segundos) { return [&, segundos] { ahora += std::chrono::seconds(segundos); }; };
+  struct Paso {
+    const char* nombre;
+    std::function<void()> hacer;
+    int comprobaciones;
+  };
+  const Paso pasos[] = {
+      {"a dialog open", [&] { Activar(dialogo); }, 0},
+      {"the dialog closed just now", cerrar, 0},
+      {"29 s later", pasan(29), 0},
+      {"another dialog opened and closed then",
+       [&] {
+         Activar(dialogo);
+         cerrar();
+       },
+       0},
+      {"29 s after that", pasan(29), 0},
+      {"31 s after that", pasan(2), 1},
+      {"and never again", pasan(600), 1},
+  };
+  for (const Paso& p : pasos) {
+    SCOPED_TRACE(p.nombre);
+    p.hacer();
+    if (ventana->TimerActualizacion->isActive()) ventana->TimerActualizacionTimer();
+    EXPECT_EQ(comprobaciones, p.comprobaciones);
+    EXPECT_EQ(ventana->TimerActualizacion->isActive(), comprobaciones == 0) << "it looks again later, once";
+  }
+}
+
+// The question of a silent check waits the same way: it comes once the
+// administrator has left the dialogs for 30 s, with the events turning meanwhile.
+TEST_F(VentanaPrincipal, TheUpdateQuestionWaitsUntilTheAdministratorLeavesTheDialogs) {
+  Abrir();
+  RelojDePrueba();
+  Activar(*ventana);
+  {
+    QDialog dialogo(ventana.get());
+    Activar(dialogo);
+  }
+  Activar(*ventana);
+  EXPECT_FALSE(ventana->Inactiva());
+  int vueltas = 0;
+  QTimer pasa;
+  QObject::connect(&pasa, &QTimer::timeout, [&] {
+    ++vueltas;
+    ahora += std::chrono::seconds(10);
+  });
+  pasa.start(20);
+  EXPECT_TRUE(ventana->EsperarInactiva());
+  EXPECT_GE(vueltas, 3) << "30 s on the window's clock";
+  EXPECT_TRUE(ventana->Inactiva());
 }

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTest>
 
 #include "config_app/fconfiguracion.h"
 #include "config_app/fmain.h"
@@ -17,6 +19,8 @@
 #include "escritorio_fixture.h"
 #include "geometria.h"
 #include "platform/servicecontrol.h"
+#include "support/fake_http_server.h"
+#include "support/silent_server.h"
 
 using namespace escritorio_test;
 
@@ -134,4 +138,85 @@ TEST(Geometria, SettingsDialogFitsTheScreenWithItsButtonRow) {
       EXPECT_GE(boton->width(), boton->sizeHint().width());
     }
   }
+}
+
+// The settings dialog stays on the screen whenever what it shows changes its
+// size (also run on 800x600 and 640x548 offscreen screens), placed where the
+// administrator put it: a failed public-IP lookup's long caption is cut, whole
+// in its tooltip; the provider lookup's status, a path that cannot be opened
+// (its red line in the status bar) and letters in a port keep the whole
+// window, frame included, on the screen; a port marked wrong moves no field.
+TEST(Geometria, SettingsDialogStaysOnTheScreenAsItChangesSize) {
+  testing_support::SilentServer mudo;
+  testing_support::FakeHttpServer proveedor(
+      [](const testing_support::FakeHttpRequest&) {
+        return testing_support::FakeHttpResponse{404, "Not Found", {}, ""};
+      },
+      testing_support::FakeHttpTransport::Tls);
+  Escritorio e;
+  e.CrearHotel(5);  // the E-mail tab
+  e.Ajuste("Escritorio", "LimiteRed", "1");
+  e.Ajuste("No-Ip", "URLIPPublica", mudo.Url("/"));
+  e.Ajuste("Server", "FicheroCA", proveedor.CaFile());
+  e.Ajuste("Email", "URLAutoconfiguracion", proveedor.Url(""));
+  auto datos = e.Abrir();
+  datos->UltimaIPPublica = "203.0.113.200";
+  TFConfiguracion dialogo;
+  Mostrar(dialogo);
+  const QRect pantalla = dialogo.screen()->availableGeometry();
+  SCOPED_TRACE("screen " + std::to_string(pantalla.width()) + "x" + std::to_string(pantalla.height()));
+  // Against the screen's right and bottom edges, where growing would take it off.
+  dialogo.move(pantalla.right() - dialogo.frameGeometry().width() + 1 + (dialogo.x() - dialogo.frameGeometry().x()),
+               pantalla.bottom() - dialogo.frameGeometry().height() + 1 + (dialogo.y() - dialogo.frameGeometry().y()));
+  Mostrar(dialogo);
+  struct Cambio {
+    const char* nombre;
+    std::function<void()> hacer;
+    std::function<bool()> hecho;
+  };
+  const Cambio cambios[] = {
+      {"a failed public-IP lookup", [] {},
+       [&] { return (dialogo.gbNoIp->title() + dialogo.gbNoIp->toolTip()).contains("203.0.113.200"); }},
+      {"the provider lookup",
+       [&] {
+         dialogo.pcOtras->setCurrentWidget(dialogo.tsEmail);
+         dialogo.edDirRemitente->setText("web@hotel.test");
+         dialogo.btSMTPAutoconfigClick();
+       },
+       [&] { return dialogo.btSMTPAutoconfig->isEnabled(); }},
+      {"a path that cannot be opened",
+       [&] {
+         dialogo.pcOtras->setCurrentWidget(dialogo.tsConexion);
+         dialogo.edBD->setText("/noexiste/un/camino/largo/de/verdad/HOTEL.FDB");
+         emit dialogo.edBD->editingFinished();
+       },
+       [&] { return !dialogo.lbEstadoBD->isHidden(); }},
+      {"letters in a port", [&] { QTest::keyClicks(dialogo.edHttpPort, "8a"); }, [] { return true; }},
+  };
+  for (const Cambio& c : cambios) {
+    SCOPED_TRACE(c.nombre);
+    dialogo.pcOtras->setCurrentWidget(dialogo.tsConexion);
+    Mostrar(dialogo);
+    const QRect campoBD(dialogo.edBD->mapTo(&dialogo, QPoint(0, 0)), dialogo.edBD->size());
+    c.hacer();
+    ASSERT_TRUE(ProcesarHasta(c.hecho, 10000));
+    Mostrar(dialogo);
+    Capturar(dialogo,
+             QString("configuracion-cambio-%1x%2-%3").arg(pantalla.width()).arg(pantalla.height()).arg(c.nombre));
+    const QRect marco = dialogo.frameGeometry();
+    EXPECT_TRUE(pantalla.contains(marco))
+        << marco.x() << "," << marco.y() << " " << marco.width() << "x" << marco.height();
+    dialogo.pcOtras->setCurrentWidget(dialogo.tsConexion);
+    Mostrar(dialogo);
+    if (QString(c.nombre) == "letters in a port") {
+      EXPECT_EQ(QRect(dialogo.edBD->mapTo(&dialogo, QPoint(0, 0)), dialogo.edBD->size()), campoBD) << "no field moves";
+    }
+    EXPECT_EQ(Lista(ProblemasGeometria(dialogo)), "");
+  }
+  const QString titulo = dialogo.gbNoIp->title(), tituloIP = dialogo.gbNoIp->toolTip();
+  EXPECT_TRUE(tituloIP.contains("203.0.113.200") &&
+              tituloIP.startsWith("Mantenimiento IP dinámica (no-ip) - IP Pública("))
+      << tituloIP.toStdString();
+  EXPECT_LE(dialogo.gbNoIp->fontMetrics().horizontalAdvance(titulo), dialogo.gbNoIp->width())
+      << "the caption within its box: " << titulo.toStdString();
 }

@@ -20,8 +20,9 @@ void Anadir(const std::string& ruta, const std::string& bytes) {
 
 }  // namespace
 
-// Rows are the whole records; each shows its stamp, its whole message and
-// the image of its level.
+// Rows are the whole records; each shows its stamp as the program writes a
+// date (one of another shape as it stands), its whole message and the image
+// of its level.
 TEST(ModeloLog, RowsAreWholeRecordsWithTheirLevelImage) {
   TempDir dir;
   const std::string ruta = dir.File("CorvanaSvc_2024-03.log");
@@ -30,24 +31,29 @@ TEST(ModeloLog, RowsAreWholeRecordsWithTheirLevelImage) {
   std::string sinNivel = Registro(0, "sin nivel");
   sinNivel[21] = 'x';  // "yyyy/mm/dd hh:nn:ss, x, ..."
   Anadir(ruta, sinNivel);
+  std::string otraFecha = Registro(1, "otra fecha");
+  otraFecha[4] = '-';
+  Anadir(ruta, otraFecha);
   Anadir(ruta, std::string(234 - 0, ' '));  // a record still being written
 
   TModeloLog modelo(ruta);
-  ASSERT_EQ(modelo.rowCount(), 3);
+  ASSERT_EQ(modelo.rowCount(), 4);
   struct Caso {
     int fila;
     int imagen;
+    const char* fecha;
     const char* mensaje;
   };
   const Caso casos[] = {
-      {0, 11, "Error del servidor: uno, dos, tres"},
-      {1, 9, "Iniciando servicio"},
-      {2, 8, "sin nivel"},
+      {0, 11, "15/03/2024 10:30:05", "Error del servidor: uno, dos, tres"},
+      {1, 9, "15/03/2024 10:30:05", "Iniciando servicio"},
+      {2, 8, "15/03/2024 10:30:05", "sin nivel"},
+      {3, 10, "2024-03/15 10:30:05", "otra fecha"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.fila);
     EXPECT_EQ(modelo.data(modelo.index(c.fila, 0), Qt::UserRole).toInt(), c.imagen);
-    EXPECT_EQ(modelo.data(modelo.index(c.fila, 1), Qt::DisplayRole).toString(), "2024/03/15 10:30:05");
+    EXPECT_EQ(modelo.data(modelo.index(c.fila, 1), Qt::DisplayRole).toString().toStdString(), c.fecha);
     EXPECT_EQ(modelo.data(modelo.index(c.fila, 2), Qt::DisplayRole).toString().toStdString(), c.mensaje);
   }
   EXPECT_EQ(modelo.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Fecha");

@@ -6,10 +6,12 @@
 
 #include <QAbstractButton>
 #include <QDateEdit>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "config_app/basefrm.h"
 #include "config_app/fconfiguracion.h"
 #include "escritorio_fixture.h"
 
@@ -33,6 +35,15 @@ TEST(Traducciones, StandardButtonsDatesAndNumbersInSpanish) {
   EXPECT_EQ(caja.button(QMessageBox::Cancel)->text().remove('&'), "Cancelar");
   EXPECT_EQ(QLocale().toString(1234.5, 'f', 2), "1234,50");
   EXPECT_EQ(QLocale().toString(QDate(2026, 12, 16), "d MMMM yyyy"), "16 diciembre 2026");
+}
+
+// A shortcut reads as a Spanish keyboard labels its keys, in the export's
+// context menu too (Qt's Spanish texts write "Control").
+TEST(Traducciones, ShortcutsAsTheKeyboardLabelsThem) {
+  TTraducciones traducciones;
+  if (!traducciones.Cargadas()) GTEST_SKIP() << kSinTraducciones;
+  TFBaseForm form;
+  EXPECT_EQ(form.acExport->shortcut().toString(QKeySequence::NativeText).toStdString(), "Ctrl+Alt+E");
 }
 
 // The settings dialog under them: its date reads day/month/year, and the

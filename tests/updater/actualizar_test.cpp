@@ -624,3 +624,35 @@ TEST(Actualizar, TheQuestionNamesTheProgramWhole) {
         << a.preguntas[0];
   }
 }
+
+// The silent check asks its question only once the program says it may (the
+// administrator has left the dialogs): asked after that wait, and never when
+// the wait ends without it (the program is ending).
+TEST(Actualizar, TheSilentCheckAsksOnlyWhenItsTurnComes) {
+  struct Case {
+    const char* name;
+    int turno;  // -1: no wait set; 0: the wait ends without the turn; 1: with it
+    bool pregunta;
+  } cases[] = {{"no wait", -1, true}, {"its turn came", 1, true}, {"the program ends meanwhile", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Actualizador a;
+    std::vector<std::string> orden;
+    auto v = a.Ventana();
+    v->silencioso = true;
+    v->confirmar = [&](const TActualizacion&, const std::string&, const std::string&) {
+      orden.push_back("pregunta");
+      return 6;
+    };
+    if (c.turno >= 0)
+      v->esperarTurno = [&] {
+        orden.push_back("espera");
+        return c.turno == 1;
+      };
+    EXPECT_EQ(v->ComprobarActualizacionesAutomatico(&a.cliente, &a.programa), c.pregunta);
+    std::vector<std::string> esperado;
+    if (c.turno >= 0) esperado.push_back("espera");
+    if (c.pregunta) esperado.push_back("pregunta");
+    EXPECT_EQ(orden, esperado);
+  }
+}
