@@ -404,7 +404,9 @@ std::unique_ptr<TIBLease> TFCorvanaSvcData::AbrirConexionHotel() {
   return pool_->Acquire();
 }
 
-bool TFCorvanaSvcData::BaseDatosAlcanzable() { return !pool_ || pool_->Answers(); }
+// Without a hotel database ([DB Access] BD empty, or not opened at the start)
+// there is none to reach: every call that needs it fails.
+bool TFCorvanaSvcData::BaseDatosAlcanzable() { return pool_ && pool_->Answers(); }
 
 std::unique_ptr<IModuloDatosSesion> TFCorvanaSvcData::CrearModuloDatosSesion() {
   return std::make_unique<TCorvanaSvcSessionData>();
