@@ -55,6 +55,13 @@ bool EsConflicto(const std::exception& e) {
   return ib && ib->IsKeyOrLockConflict();
 }
 
+// A database that did not answer within the limit: new attachments would
+// wait as long again.
+bool SinRespuesta(const std::exception& e) {
+  const auto* ib = dynamic_cast<const EIBError*>(&e);
+  return ib && ib->IsNoAnswer();
+}
+
 // The connections a framed call works on, (re)opened as the method's frame says.
 struct Conexiones {
   std::unique_ptr<TConexionLlamada> propia;
@@ -84,7 +91,8 @@ struct Conexiones {
 // once more after a lost connection when the work has committed nothing yet
 // (the server then keeps nothing of it: running it again is as running it
 // once), so that a call that met an attachment the server dropped while it
-// waited in the pool is answered.
+// waited in the pool is answered; not after a database that did not answer
+// within the limit, so that the call is answered within it.
 void Trabajar(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo, Conexiones& c) {
   bool reabierta = false;
   for (int intento = 1;;) {
@@ -99,7 +107,8 @@ void Trabajar(CallContext& llamada, const Marco& marco, const std::function<void
         ++intento;
         c.tr->Rollback();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      } else if (ConexionPerdida(e) && !reabierta && FirebirdCommitsStartedOnThisThread() == commits) {
+      } else if (ConexionPerdida(e) && !SinRespuesta(e) && !reabierta &&
+                 FirebirdCommitsStartedOnThisThread() == commits) {
         reabierta = true;
         c.Reabrir(llamada, marco.conexion);
       } else {

@@ -39,7 +39,8 @@
 //
 // A lost connection to the database (its server stopped or restarted:
 // EIBError::IsConnectionLost) runs the work once more on new connections
-// when the work has committed nothing yet (Conexion::Empresa excepted); a
+// when the work has committed nothing yet (Conexion::Empresa excepted), but
+// when the database did not answer within the wait limit (IsNoAnswer); a
 // failure for a lost connection writes no log line of the frame's or the
 // transport's (the log reports the outage once, platform/db/reachability.h).
 //
