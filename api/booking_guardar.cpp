@@ -156,9 +156,18 @@ void DespuesDeGuardar(api::Trabajo& t, TReservaHotel& reserva, bool json) {
     }
   } catch (const std::exception& e) {
     // The booking is committed: the guest keeps its locator; what failed
-    // after it is for the hotel to see in the log.
+    // after it is for the hotel to see in the log. A lost connection is no
+    // error of the save's: the outage is logged once and counts it, and the
+    // line says what the hotel must push again.
     if (con.Transaccion().InTransaction()) con.Transaccion().Rollback();
-    svc.EscribirLog(kLogError, "Error tras guardar la reserva " + reserva.LOCALIZADOR_ + ": " + std::string(e.what()));
+    if (api::ConexionPerdida(e))
+      svc.EscribirLog(kLogWarning,
+                      "La reserva " + reserva.LOCALIZADOR_ +
+                          " qued\xC3\xB3 guardada, pero sin conexi\xC3\xB3n con la base de datos su evento y "
+                          "su aviso al Channel Manager pueden no haberse hecho");
+    else
+      svc.EscribirLog(kLogError,
+                      "Error tras guardar la reserva " + reserva.LOCALIZADOR_ + ": " + std::string(e.what()));
   }
 }
 
