@@ -441,7 +441,7 @@ frozen_server() {
   # reserva <locator>, que quedó guardada"), and the calls answered late.
   local n_search most_search n_save most_save after late
   log_lines "La conexi.n se perdi. al confirmar la reserva" inst1 inst2 inst3 |
-    sed -n 's/.*confirmar la reserva \([0-9A-Za-z]*\),.*/\1/p' >"$WORK/commits7.$M.out"
+    LC_ALL=C sed -n 's/.*confirmar la reserva \([0-9A-Za-z]*\),.*/\1/p' >"$WORK/commits7.$M.out"
   read -r n_search most_search n_save most_save after late < <(awk -F'\t' -v s="$t_stop" -v c="$t_cont" -v b="$WAIT_LIMIT" '
     FILENAME != ARGV[2] { confirmed[$1] = 1; next }
     $3 < c && $3 + $4 > s {
