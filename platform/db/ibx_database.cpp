@@ -108,7 +108,12 @@ bool CursorOutOfStep(const ISC_STATUS* status) {
 EIBError ErrorOn(DatabaseImpl* db, const ISC_STATUS* status, const std::string& context) {
   EIBError e = ErrorFromStatus(status, context);
   if (!e.IsConnectionLost() && db && db->Broken()) e.ConnectionLost = true;  // what the loss left behind
-  if (db && db->unanswered) e.NoAnswer = e.ConnectionLost = true;            // cut for want of an answer
+  if (db && db->unanswered) {
+    // Cut for want of an answer: what the cut left says less than why.
+    const EIBError corte = NoAnswerError(DatabaseWaitLimit());
+    e = EIBError(corte.what(), e.IBErrorCode, e.SQLCode, true, e.Bugcheck);
+    e.NoAnswer = true;
+  }
   // What a statement meets when the server lost or ended its side of the
   // attachment mid-way: its cursor out of step, or (a damaged page that
   // began an outage) an I/O error on the file. Part of an outage under way;

@@ -167,10 +167,12 @@ struct DatabaseImpl {
   uint64_t era = 0;        // TimesReachedAgain(name) at the attach
   uint64_t bugchecks = 0;  // BugchecksMet(name) at the attach
   // The watch of its waits (WaitScope): when the outermost wait under way
-  // began (steady-clock nanoseconds, 0 for none), how many are under way, the
-  // handle the watch cuts (guarded by the watch's mutex), and whether it was
-  // cut for the database's want of an answer (its errors are then IsNoAnswer).
+  // began and when the last one ended (steady-clock nanoseconds, 0 for none),
+  // how many are under way, the handle the watch cuts (guarded by the
+  // watch's mutex), and whether it was cut for want of an answer (its errors
+  // are then IsNoAnswer).
   std::atomic<int64_t> waitingSince{0};
+  std::atomic<int64_t> answered{0};
   std::atomic<int> waits{0};
   isc_db_handle watched = 0;
   std::atomic<bool> unanswered{false};

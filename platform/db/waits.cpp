@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -59,35 +60,52 @@ void Watch::Run() {
   }
 }
 
-// One look: the databases an attachment has waited on past the limit (not
-// already cut for it) lose every attachment the process holds to them.
+// With the watch's mutex held: the attachment goes. Through a server its
+// connection is shut (a call waiting on it fails at once, and so does every
+// later one); in-process it is shut down at the engine's next look.
+void Cut(DatabaseImpl* db) {
+  db->unanswered = true;
+  db->broken = true;
+  ISC_STATUS_ARRAY st;
+  isc_db_handle h = db->watched;
+  fb_cancel_operation(st, &h, fb_cancel_abort);
+}
+
+// One look at the attachments that have waited past the limit (and were
+// not cut for it already). When no attachment of the process to that
+// database has had an answer for half the limit, the database does not
+// answer (a server stopped or hung): it is lost, and every attachment to it
+// goes. Else the server answers the others and only that request is stuck
+// (a statement the engine takes long over): that attachment alone goes, so
+// that one call never takes the attachments of the others with it.
 void Watch::Turn(milliseconds limit) {
   std::vector<std::string> silent;
   {
     std::lock_guard<std::mutex> lock(mutex);
     const int64_t now = Now();
     const int64_t most = std::chrono::duration_cast<std::chrono::nanoseconds>(limit).count();
+    std::vector<DatabaseImpl*> stuck;
     for (DatabaseImpl* db : attachments) {
       const int64_t since = db->waitingSince.load();
-      if (since == 0 || now - since <= most || db->unanswered) continue;
-      if (std::find(silent.begin(), silent.end(), db->name) == silent.end()) silent.push_back(db->name);
+      if (since != 0 && now - since > most && !db->unanswered) stuck.push_back(db);
+    }
+    if (stuck.empty()) return;
+    std::map<std::string, int64_t> answered;  // the latest answer of each database
+    for (DatabaseImpl* db : attachments) {
+      int64_t& last = answered[db->name];
+      last = std::max(last, db->answered.load());
+    }
+    for (DatabaseImpl* db : stuck) {
+      if (now - answered[db->name] < most / 2) Cut(db);
+      else if (std::find(silent.begin(), silent.end(), db->name) == silent.end()) silent.push_back(db->name);
     }
   }
   for (const std::string& name : silent) {
     // First the state, so that the calls the cut ends find the database lost.
     DatabaseDidNotAnswer(name, limit);
     std::lock_guard<std::mutex> lock(mutex);
-    for (DatabaseImpl* db : attachments) {
-      if (db->name != name || db->unanswered) continue;
-      db->unanswered = true;
-      db->broken = true;
-      // Through a server the connection is shut (a call waiting on it fails
-      // at once, and so does every later one); in-process the attachment is
-      // shut down at the engine's next look.
-      ISC_STATUS_ARRAY st;
-      isc_db_handle h = db->watched;
-      fb_cancel_operation(st, &h, fb_cancel_abort);
-    }
+    for (DatabaseImpl* db : attachments)
+      if (db->name == name && !db->unanswered) Cut(db);
   }
 }
 
@@ -117,6 +135,7 @@ WaitScope::WaitScope(DatabaseImpl* db) : db_(db) {
 
 WaitScope::~WaitScope() {
   if (!db_) return;
+  db_->answered.store(Now());
   // Another thread's wait that began meanwhile keeps its own start.
   if (db_->waits.fetch_sub(1) == 1 && since_ != 0) db_->waitingSince.compare_exchange_strong(since_, 0);
 }

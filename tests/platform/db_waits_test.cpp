@@ -5,7 +5,9 @@
 // answers gives up at the limit too.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +44,24 @@ milliseconds Desde(Reloj::time_point t0) { return std::chrono::duration_cast<mil
 // watch's turn and the engine's look at the cut.
 constexpr milliseconds kHolgura{1500};
 
+// A new attachment to the database, which answers it within the back-off of
+// the attaches after an outage; nothing when none is made in 5 s.
+std::unique_ptr<TIBDatabase> AbrirDeNuevo(const std::string& path) {
+  auto db = std::make_unique<TIBDatabase>();
+  db->DatabaseName = path;
+  for (const auto hasta = Reloj::now() + std::chrono::seconds(5); Reloj::now() < hasta;) {
+    try {
+      db->Open();
+      return db;
+    } catch (const EIBError&) {
+      std::this_thread::sleep_for(milliseconds(50));
+    }
+  }
+  return nullptr;
+}
+
+const char* const kLenta = "SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C, RDB$FIELDS D";
+
 }  // namespace
 
 // Waits the engine does not end by itself: a row another attachment holds
@@ -62,8 +82,7 @@ TEST(DbWaits, ACallWaitsOnTheDatabaseNoLongerThanTheLimit) {
   const Caso casos[] = {
       {"a row another attachment holds", "UPDATE CONFIG SET OPTIONVALUE = 'b' WHERE SECTION = 'W'", true, false,
        milliseconds(500)},
-      {"a statement the engine takes long over",
-       "SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C, RDB$FIELDS D", false, false, milliseconds(500)},
+      {"a statement the engine takes long over", kLenta, false, false, milliseconds(500)},
       {"a row let go before the limit", "UPDATE CONFIG SET OPTIONVALUE = 'b' WHERE SECTION = 'W'", true, true,
        milliseconds(3000)},
   };
@@ -129,21 +148,59 @@ TEST(DbWaits, ACallWaitsOnTheDatabaseNoLongerThanTheLimit) {
     }
     EXPECT_LT(Desde(t1), c.limite);
 
-    // A new attachment answers (within the back-off of the attaches) and ends the outage.
-    TIBDatabase nueva;
-    nueva.DatabaseName = t.path;
-    for (const auto hasta = Reloj::now() + std::chrono::seconds(5); !nueva.Connected() && Reloj::now() < hasta;) {
-      try {
-        nueva.Open();
-      } catch (const EIBError&) {
-        std::this_thread::sleep_for(milliseconds(50));
-      }
-    }
-    EXPECT_TRUE(nueva.Connected());
+    // A new attachment answers and ends the outage.
+    EXPECT_TRUE(AbrirDeNuevo(t.path));
     EXPECT_TRUE(DatabaseReachable(t.path));
     ASSERT_EQ(oyente.cambios.size(), 2u);
     EXPECT_TRUE(oyente.cambios[1].reachable);
   }
+}
+
+// A request the engine takes long over while it answers the process's other
+// attachments: that attachment alone is cut (its call fails at the limit as
+// a lost connection without an answer), and the others go on untouched: one
+// slow call never takes the attachments of the other calls with it.
+TEST(DbWaits, ASlowRequestWhileTheDatabaseAnswersOthersCutsOnlyItsAttachment) {
+  Limite limite(milliseconds(500));
+  TestDb t;
+  OtraConexion otra(t.path);
+  std::atomic<bool> fin{false};
+  std::atomic<int> respuestas{0};
+  std::thread otraLlamada([&] {
+    while (!fin) {
+      TIBQuery q(otra.db, otra.tr);
+      q.SQL.Add("SELECT COUNT(*) FROM RDB$DATABASE");
+      q.Open();
+      ++respuestas;
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+  });
+  TIBDatabase db;
+  db.DatabaseName = t.path;
+  db.Open();
+  TIBTransaction tr(db);
+  TIBSQL s(db, tr);
+  s.SQL.Add(kLenta);
+  const auto t0 = Reloj::now();
+  try {
+    s.ExecQuery();
+    ADD_FAILURE() << "the statement ended by itself";
+  } catch (const EIBError& e) {
+    EXPECT_TRUE(e.IsConnectionLost()) << e.what();
+    EXPECT_TRUE(e.IsNoAnswer()) << e.what();
+  }
+  const milliseconds espera = Desde(t0);
+  fin = true;
+  otraLlamada.join();
+  EXPECT_GE(espera, milliseconds(500));
+  EXPECT_LT(espera, milliseconds(500) + kHolgura);
+  EXPECT_GT(respuestas.load(), 5);
+  EXPECT_TRUE(db.Broken());
+  EXPECT_FALSE(otra.db.Broken());
+  TIBQuery q(otra.db, otra.tr);
+  q.SQL.Add("SELECT COUNT(*) FROM RDB$DATABASE");
+  EXPECT_NO_THROW(q.Open());
+  EXPECT_TRUE(AbrirDeNuevo(t.path));  // the one call's loss is over for the process
 }
 
 // An attach to a server that takes the connection and never answers (a
