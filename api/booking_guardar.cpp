@@ -141,7 +141,12 @@ void DespuesDeGuardar(api::Trabajo& t, TReservaHotel& reserva, bool json) {
   TSvcContext& svc = t.Svc();
   // A copy: the steps read the booking again.
   const std::string localizador = reserva.LOCALIZADOR_;
-  api::PasoAccesorio(svc, "Error tras guardar la reserva %s: ", localizador, [&] {
+  // A lost connection is no error of the save's: the outage is logged once
+  // and counts it, and the line says what the hotel must push again.
+  const api::SiPerdida aviso{
+      "La reserva %s qued\xC3\xB3 guardada, pero sin conexi\xC3\xB3n con la base de datos su evento y su aviso al "
+      "Channel Manager pueden no haberse hecho"};
+  api::PasoAccesorio(svc, "Error tras guardar la reserva %s: ", localizador, aviso, [&] {
     // Read here, so that a database that went away right after the commit
     // leaves the guest's answer the locator.
     const AjustesReservaWebV5 ajustes(svc.GetConfigAlmacen());

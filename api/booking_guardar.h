@@ -14,9 +14,10 @@
 // ERRORES AL GUARDAR LA RESERVA" when the booking could not be stored; the
 // 'Página Web' origin and a new customer are committed before the booking and
 // stay when it fails. Once the booking is committed, a failure of the event or
-// the channel push is logged ("Error tras guardar la reserva ...") and the
-// locator returned. Failures are logged at level 2. Each call runs on its own
-// connection.
+// the channel push is logged ("Error tras guardar la reserva ...", or for a
+// lost connection a warning: "La reserva ... quedó guardada, pero sin
+// conexión con la base de datos ...") and the locator returned. Failures are logged at level 2.
+// Each call runs on its own connection.
 #include <string>
 
 #include "api/callcontext.h"

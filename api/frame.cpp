@@ -55,6 +55,13 @@ bool EsConflicto(const std::exception& e) {
   return ib && ib->IsKeyOrLockConflict();
 }
 
+// A database that did not answer within the limit: new attachments would
+// wait as long again.
+bool SinRespuesta(const std::exception& e) {
+  const auto* ib = dynamic_cast<const EIBError*>(&e);
+  return ib && ib->IsNoAnswer();
+}
+
 // The connections a framed call works on, (re)opened as the method's frame says.
 struct Conexiones {
   std::unique_ptr<TConexionLlamada> propia;
@@ -84,7 +91,8 @@ struct Conexiones {
 // once more after a lost connection when the work has committed nothing yet
 // (the server then keeps nothing of it: running it again is as running it
 // once), so that a call that met an attachment the server dropped while it
-// waited in the pool is answered.
+// waited in the pool is answered; not after a database that did not answer
+// within the limit, so that the call is answered within it.
 void Trabajar(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo, Conexiones& c) {
   bool reabierta = false;
   for (int intento = 1;;) {
@@ -99,7 +107,8 @@ void Trabajar(CallContext& llamada, const Marco& marco, const std::function<void
         ++intento;
         c.tr->Rollback();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      } else if (ConexionPerdida(e) && !reabierta && FirebirdCommitsStartedOnThisThread() == commits) {
+      } else if (ConexionPerdida(e) && !SinRespuesta(e) && !reabierta &&
+                 FirebirdCommitsStartedOnThisThread() == commits) {
         reabierta = true;
         c.Reabrir(llamada, marco.conexion);
       } else {
@@ -127,6 +136,13 @@ void Deshacer(TSvcContext& svc, TIBTransaction* tr) {
 
 namespace {
 
+// `texto` with its "%s" (if any) replaced by `detalle`.
+std::string ConDetalle(const char* texto, std::string_view detalle) {
+  std::string linea(texto);
+  if (const std::size_t p = linea.find("%s"); p != std::string::npos) linea.replace(p, 2, detalle);
+  return linea;
+}
+
 // The caller's text and the line as `fallo` composes them, with the message
 // the caller is told and the one the line carries.
 std::string Registrar(TSvcContext& svc, Fallo fallo, const char* texto, std::string_view detalle,
@@ -136,8 +152,7 @@ std::string Registrar(TSvcContext& svc, Fallo fallo, const char* texto, std::str
     if (registrar) svc.EscribirLog(kLogError, mensajeEnLog ? propio + ": " + std::string(causa) : propio);
     return propio;
   }
-  std::string linea(texto);
-  if (const std::size_t p = linea.find("%s"); p != std::string::npos) linea.replace(p, 2, detalle);
+  const std::string linea = ConDetalle(texto, detalle);
   if (registrar) svc.EscribirLog(kLogError, linea + std::string(causa));
   return fallo == Fallo::Mensaje ? std::string(mensaje) : linea + std::string(mensaje);
 }
@@ -158,11 +173,20 @@ std::string RegistrarFallo(TSvcContext& svc, Fallo fallo, const char* texto, std
 
 bool PasoAccesorio(TSvcContext& svc, const char* textoError, std::string_view detalle,
                    const std::function<void()>& paso) {
+  return PasoAccesorio(svc, textoError, detalle, SiPerdida{nullptr}, paso);
+}
+
+bool PasoAccesorio(TSvcContext& svc, const char* textoError, std::string_view detalle, SiPerdida aviso,
+                   const std::function<void()>& paso) {
   try {
     paso();
     return true;
   } catch (const std::exception& e) {
-    RegistrarFallo(svc, Fallo::Texto, textoError, detalle, e);
+    if (aviso.texto && ConexionPerdida(e)) {
+      svc.EscribirLog(kLogWarning, ConDetalle(aviso.texto, detalle));
+    } else {
+      RegistrarFallo(svc, Fallo::Texto, textoError, detalle, e);
+    }
     return false;
   }
 }

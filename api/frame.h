@@ -41,7 +41,8 @@
 //
 // A lost connection to the database (its server stopped or restarted:
 // EIBError::IsConnectionLost) runs the work once more on new connections
-// when the work has committed nothing yet (Conexion::Empresa excepted); a
+// when the work has committed nothing yet (Conexion::Empresa excepted), but
+// when the database did not answer within the wait limit (IsNoAnswer); a
 // failure for a lost connection writes no log line of the frame's or the
 // transport's (the log reports the outage once, platform/db/reachability.h).
 //
@@ -263,6 +264,14 @@ auto Leer(CallContext& llamada, const Marco& marco, F&& trabajo, Detalle detalle
 //   if (!api::PasoAccesorio(svc, "Error tras guardar la reserva %s: ", localizador, [&] { ... }))
 //     ...;  // the call goes on
 bool PasoAccesorio(TSvcContext& svc, const char* textoError, std::string_view detalle,
+                   const std::function<void()>& paso);
+// The same where the step's lost connection is no error of the call's (what
+// it follows is committed): the outage's own lines count it, and the step
+// writes a warning, `aviso.texto` with its "%s" replaced by `detalle`.
+struct SiPerdida {
+  const char* texto;
+};
+bool PasoAccesorio(TSvcContext& svc, const char* textoError, std::string_view detalle, SiPerdida aviso,
                    const std::function<void()>& paso);
 
 }  // namespace api

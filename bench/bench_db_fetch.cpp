@@ -1,6 +1,8 @@
 // Fetching 10,000 rows: through TIBQuery (Open, walk, read every field through
 // a TField& looked up once) against a bare fbclient isc_dsql_fetch loop doing
-// the same reads. Prints the ratio at the end.
+// the same reads. Prints the ratio at the end. TIBQuery runs without a limit
+// on a wait for the database and with the service's (30 s), which watches
+// every fetch (platform/db/reachability.h: SetDatabaseWaitLimit).
 #include <benchmark/benchmark.h>
 #include <ibase.h>
 
@@ -13,6 +15,7 @@
 
 #include "bench/bare_fbclient.h"
 #include "platform/db/ibx.h"
+#include "platform/db/reachability.h"
 
 namespace {
 
@@ -45,7 +48,7 @@ Fixture& Data() {
   return f;
 }
 
-double g_queryNs = 0, g_bareNs = 0;
+double g_queryNs = 0, g_watchedNs = 0, g_bareNs = 0;
 
 struct Sums {
   int64_t ids = 0;
@@ -54,7 +57,9 @@ struct Sums {
   double days = 0;
 };
 
+// Argument: the wait limit in seconds (0: none).
 void BM_TIBQuery(benchmark::State& state) {
+  SetDatabaseWaitLimit(std::chrono::seconds(state.range(0)));
   TIBDatabase db;
   db.DatabaseName = Data().path;
   db.Open();
@@ -84,10 +89,11 @@ void BM_TIBQuery(benchmark::State& state) {
   benchmark::DoNotOptimize(s);
   if (q.RecordCount() != kRows) state.SkipWithError("wrong row count");
   state.SetItemsProcessed(int64_t(state.iterations()) * kRows);
-  g_queryNs = totalNs / double(state.iterations());
+  (state.range(0) > 0 ? g_watchedNs : g_queryNs) = totalNs / double(state.iterations());
   tr.Commit();
+  SetDatabaseWaitLimit(std::chrono::milliseconds(0));
 }
-BENCHMARK(BM_TIBQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TIBQuery)->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond);
 
 void Fail(benchmark::State& state, const ISC_STATUS* st) {
   char buf[512];
@@ -159,6 +165,9 @@ int main(int argc, char** argv) {
     std::printf("TIBQuery / bare isc_dsql_fetch: %.3f ms / %.3f ms = %.2fx\n", g_queryNs / 1e6, g_bareNs / 1e6,
                 g_queryNs / g_bareNs);
   }
+  if (g_queryNs > 0 && g_watchedNs > 0)
+    std::printf("TIBQuery with the waits watched / without: %.3f ms / %.3f ms = %.3fx\n", g_watchedNs / 1e6,
+                g_queryNs / 1e6, g_watchedNs / g_queryNs);
   bench::Shutdown();
   return 0;
 }

@@ -20,15 +20,18 @@ TIBDatabase& TDBSettingsStorage::Database() const { return tr_->Database(); }
 
 void TDBSettingsStorage::Activate() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  usada_ = std::chrono::steady_clock::now();
   // An attachment the server dropped (stopped, restarted) is closed and
   // opened anew; its read transaction ended with it.
   if (Database().Broken()) Database().Close();
   if (!Database().Connected()) Database().Open();
 }
 
-void TDBSettingsStorage::CloseIfBroken() {
+void TDBSettingsStorage::CloseIfBrokenOrUnused(std::chrono::milliseconds unused) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  if (!Database().Connected() || !Database().Broken()) return;
+  if (!Database().Connected()) return;
+  const bool sinUso = std::chrono::steady_clock::now() - usada_ >= unused && !tr_->InTransaction();
+  if (!Database().Broken() && !sinUso) return;
   Database().Close();
   perdida_ = true;
 }
@@ -68,6 +71,7 @@ TIBTransaction& TDBSettingsStorage::ReadTransaction() {
 
 bool TDBSettingsStorage::Read(const std::string& path, std::string& value) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  usada_ = std::chrono::steady_clock::now();
   std::string section, option;
   SplitPath(path, section, option);
   for (int vez = 1;; ++vez) {
@@ -128,6 +132,7 @@ bool TDBSettingsStorage::ReadBoolean(const std::string& path, bool def) {
 
 void TDBSettingsStorage::WriteString(const std::string& path, const std::string& value) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  usada_ = std::chrono::steady_clock::now();
   std::string section, option;
   SplitPath(path, section, option);
   TIBSQL s(Database(), *tr_);

@@ -14,7 +14,9 @@
 // the transaction it is given are the caller's. When the server drops the
 // attachment (it stopped or restarted), a read outside a batch of writes
 // closes it, opens it again and reads once more, so a long-lived storage
-// outlives its server's restarts.
+// outlives its server's restarts; the first use after CloseIfBrokenOrUnused
+// closed it opens it again.
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,9 +40,10 @@ class TDBSettingsStorage {
   // Makes the table ready: connects the database when needed (again, when
   // its attachment was lost).
   void Activate();
-  // Closes the attachment when it is broken (TIBDatabase::Broken), between
-  // two uses of the storage; the next use opens it again. Any thread.
-  void CloseIfBroken();
+  // Closes the attachment when it is broken (TIBDatabase::Broken), or when
+  // the storage has not used it for `unused` (outside a batch of writes),
+  // between two uses of the storage; the next use opens it again. Any thread.
+  void CloseIfBrokenOrUnused(std::chrono::milliseconds unused);
   // Starts the table's transaction when it is not active.
   void StartTransaction();
   // Values are written as they are set, so there is nothing to flush; kept so
@@ -75,6 +78,7 @@ class TDBSettingsStorage {
 
   TIBTransaction* tr_;
   std::unique_ptr<TIBTransaction> reader_;  // on tr_'s database
-  bool perdida_ = false;                    // the attachment was lost: the next read opens it again first
+  bool perdida_ = false;                    // the attachment was lost or closed: the next read opens it again first
+  std::chrono::steady_clock::time_point usada_ = std::chrono::steady_clock::now();  // its last use
   std::recursive_mutex mutex_;
 };

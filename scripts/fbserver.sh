@@ -16,6 +16,8 @@
 #   ...
 #   fbserver_stop                       # by its pid (the caller's EXIT trap)
 #   fbserver_kill                       # SIGKILL, as a crash of the server
+#   fbserver_pause / fbserver_resume    # SIGSTOP and SIGCONT: a server that
+#                                       # stops answering, and goes on again
 #   fbserver_launch                     # the same server again: same port,
 #                                       # password, databases (after a stop or kill)
 #
@@ -74,7 +76,8 @@ fbserver_stop_pids() {  # PID...: asked to end, killed after 10 seconds
 }
 
 fbserver_stop() {
-  [ -z "$FB_PID" ] || fbserver_stop_pids "$FB_PID"
+  # A stopped server (fbserver_pause) could not hear the TERM.
+  [ -z "$FB_PID" ] || { kill -CONT "$FB_PID" 2>/dev/null || true; fbserver_stop_pids "$FB_PID"; }
   FB_PID=""
 }
 
@@ -82,6 +85,9 @@ fbserver_kill() {
   [ -z "$FB_PID" ] || { kill -KILL "$FB_PID" 2>/dev/null || true; wait "$FB_PID" 2>/dev/null || true; }
   FB_PID=""
 }
+
+fbserver_pause() { [ -z "$FB_PID" ] || kill -STOP "$FB_PID"; }
+fbserver_resume() { [ -z "$FB_PID" ] || kill -CONT "$FB_PID"; }
 
 # Starts the server on WORK (root/, lock/, tmp/ and data/ made there) with
 # CACHE_PAGES pages of cache per database (the Super default without it);

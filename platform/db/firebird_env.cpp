@@ -163,6 +163,7 @@ void EnsureClientEnvironment() {
 void PrepareFirebirdClient() { ibx_detail::EnsureClientEnvironment(); }
 
 void EndFirebirdClient() noexcept {
+  ibx_detail::StopWatchingWaits();
   if (!ibx_detail::g_clientUsed.exchange(false) || InProcessEngineFailed()) return;
   constexpr unsigned kLimitMs = 5000;
   fb_shutdown(kLimitMs, fb_shutrsn_app_stopped);

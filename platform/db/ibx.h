@@ -65,10 +65,16 @@ class EIBError : public EDatabaseError {
   // engine inside this process refuses everything until the process ends
   // (platform/db/reachability.h: InProcessEngineFailed).
   bool IsBugcheck() const { return Bugcheck; }
+  // The database did not answer within the process's limit on a wait for it
+  // (platform/db/reachability.h: SetDatabaseWaitLimit): the attachment was
+  // cut, or an attach got no answer. A lost connection too; running the work
+  // again at once would only wait as long again.
+  bool IsNoAnswer() const { return NoAnswer; }
   long IBErrorCode;
   int SQLCode;
   bool ConnectionLost;
   bool Bugcheck;
+  bool NoAnswer = false;
 };
 
 namespace ibx_detail {

@@ -60,13 +60,17 @@ bool BugcheckStatus(const ISC_STATUS* s) {
   return AnyCode(s, [](ISC_STATUS code) { return code == isc_bug_check; });
 }
 
-// A "request synchronization error" is what a statement gets in the middle
-// of its cursor when the server went away; it is a lost connection when the
-// attachment does not answer either (it also comes from a healthy
-// attachment whose calls were out of order, which is the caller's error).
-bool AttachmentLost(DatabaseImpl* db) {
+// An I/O error on the database's file as it is read or written ("I/O error
+// during "read" operation"): a damaged page, or the file itself.
+bool FileReadWriteStatus(const ISC_STATUS* s) {
+  return AnyCode(s, [](ISC_STATUS code) { return code == isc_io_read_err || code == isc_io_write_err; });
+}
+
+// Whether the attachment no longer answers a request for its own id; `st`
+// then holds what it answered.
+bool AttachmentLost(DatabaseImpl* db, ISC_STATUS* st) {
   if (!db || !db->handle) return false;
-  ISC_STATUS_ARRAY st;
+  WaitScope wait(db);
   const char item = isc_info_attachment_id;
   char answer[32];
   return isc_database_info(st, &db->handle, 1, &item, sizeof answer, answer) != 0 && LostStatus(st);
@@ -94,13 +98,44 @@ InjectedFailures& Injected() {
 
 void RaiseStatus(const ISC_STATUS* status, const std::string& context) { throw ErrorFromStatus(status, context); }
 
-void RaiseStatusOn(DatabaseImpl* db, const ISC_STATUS* status, const std::string& context) {
+bool CursorOutOfStep(const ISC_STATUS* status) {
+  return AnyCode(status, [](ISC_STATUS c) {
+    return c == isc_req_sync || c == isc_dsql_cursor_open_err || c == isc_dsql_cursor_close_err ||
+           c == isc_cursor_not_open;
+  });
+}
+
+EIBError ErrorOn(DatabaseImpl* db, const ISC_STATUS* status, const std::string& context) {
   EIBError e = ErrorFromStatus(status, context);
-  if (!e.IsConnectionLost() && db && db->broken) e.ConnectionLost = true;  // what the loss left behind
-  if (!e.IsConnectionLost() && AnyCode(status, [](ISC_STATUS c) { return c == isc_req_sync; }) && AttachmentLost(db))
-    e.ConnectionLost = true;
+  if (!e.IsConnectionLost() && db && db->Broken()) e.ConnectionLost = true;  // what the loss left behind
+  if (db && db->unanswered) {
+    // Cut for want of an answer: what the cut left says less than why.
+    const EIBError corte = NoAnswerError(DatabaseWaitLimit());
+    e = EIBError(corte.what(), e.IBErrorCode, e.SQLCode, true, e.Bugcheck);
+    e.NoAnswer = true;
+  }
+  // What a statement meets when the server lost or ended its side of the
+  // attachment mid-way: its cursor out of step, or (a damaged page that
+  // began an outage) an I/O error on the file. Part of an outage under way;
+  // without one, a cursor out of step is a lost connection when the
+  // attachment does not answer either (it also comes from a healthy
+  // attachment whose calls were out of order, which is the caller's error).
+  if (!e.IsConnectionLost() && db) {
+    const bool desfase = CursorOutOfStep(status);
+    ISC_STATUS_ARRAY perdida;
+    if ((desfase || FileReadWriteStatus(status)) && InOutage(db->name)) {
+      e.ConnectionLost = true;
+    } else if (desfase && AttachmentLost(db, perdida)) {
+      // The connection's own error is what happened.
+      e = ErrorFromStatus(perdida, context);
+    }
+  }
   NoteLost(db, e);
-  throw e;
+  return e;
+}
+
+void RaiseStatusOn(DatabaseImpl* db, const ISC_STATUS* status, const std::string& context) {
+  throw ErrorOn(db, status, context);
 }
 
 bool InjectedFailure(const DatabaseImpl* db, InjectedAt at, ISC_STATUS* status, std::string& text) {
@@ -222,6 +257,7 @@ DatabaseImpl::~DatabaseImpl() {
     Detach();
   } catch (...) {
   }
+  UnwatchAttachment(this);
   for (auto* t : transactions) t->db = nullptr;
   for (auto* s : statements) {
     s->db = nullptr;
@@ -272,6 +308,13 @@ void DetachKeptAttachments(const std::string& name) noexcept {
 
 void DatabaseImpl::Detach() {
   if (!handle) return;
+  struct Unwatch {
+    DatabaseImpl* db;
+    ~Unwatch() {
+      if (!db->handle) UnwatchAttachment(db);
+    }
+  } unwatch{this};
+  WaitScope wait(this);
   for (auto* s : statements) s->FreeHandle();
   cache.reset();
   for (auto* t : transactions) t->RollbackNoThrow();
@@ -281,7 +324,7 @@ void DatabaseImpl::Detach() {
     EIBError e = ErrorFromStatus(st);
     NoteLost(this, e);
     // A failed engine inside the process is asked nothing more; the process ends.
-    bool left = InProcessEngineFailed() && !DatabaseLocation::Parse(name).HasHost();
+    bool left = InProcessEngineFailed() && InProcess(name);
     if (!left) {
       // Its connection cut (a server's attachment ends on the server with
       // it), the attachment is detached once more, or kept to be detached later.
@@ -356,45 +399,78 @@ thread_local uint64_t t_commitsStarted = 0;
 std::mutex g_lecturasMutex;
 std::vector<DatabaseImpl*> g_conLecturas;
 
-// With g_lecturasMutex held.
-void CerrarLecturas(DatabaseImpl& db) {
-  ISC_STATUS_ARRAY st;
-  // Read only: nothing to keep or undo; the detach ends it if this fails.
-  isc_commit_transaction(st, &db.lecturas);
+// With g_lecturasMutex held: the kept read transaction taken out of `db`,
+// for the caller to end (Terminar).
+isc_tr_handle SacarLecturas(DatabaseImpl& db) {
+  const isc_tr_handle h = db.lecturas;
   db.lecturas = 0;
   db.terminar = false;
   g_conLecturas.erase(std::remove(g_conLecturas.begin(), g_conLecturas.end(), &db), g_conLecturas.end());
+  return h;
+}
+
+// Ends a kept read transaction of `db`; read only, it has nothing to keep or
+// undo, and the detach ends it if this fails. Not under g_lecturasMutex but
+// for another attachment's (EndLecturasEverywhere): a server that does not
+// answer would hold every attachment's loans meanwhile.
+void Terminar(DatabaseImpl& db, isc_tr_handle h) noexcept {
+  if (!h) return;
+  WaitScope wait(&db);
+  ISC_STATUS_ARRAY st;
+  isc_commit_transaction(st, &h);
 }
 
 isc_tr_handle DatabaseImpl::PrestarLecturas() {
-  std::lock_guard<std::mutex> lock(g_lecturasMutex);
-  if (!lecturas) {
-    // Read only and read committed: Firebird holds no garbage back for it,
-    // so it may stay open while the attachment is used.
-    static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
-                               isc_tpb_nowait};
-    ISC_STATUS_ARRAY st;
-    if (isc_start_transaction(st, &lecturas, 1, &handle, short(sizeof tpb), tpb)) {
-      lecturas = 0;
-      RaiseStatusOn(this, st);
+  {
+    std::lock_guard<std::mutex> lock(g_lecturasMutex);
+    if (lecturas) {
+      ++prestamos;
+      return lecturas;
     }
-    g_transactionsStarted.fetch_add(1, std::memory_order_relaxed);
-    g_conLecturas.push_back(this);
   }
+  // Started without the mutex (a server that does not answer would hold it),
+  // by the attachment's one user.
+  // Read only and read committed: Firebird holds no garbage back for it,
+  // so it may stay open while the attachment is used.
+  static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                             isc_tpb_nowait};
+  isc_tr_handle nueva = 0;
+  {
+    WaitScope wait(this);
+    ISC_STATUS_ARRAY st;
+    if (isc_start_transaction(st, &nueva, 1, &handle, short(sizeof tpb), tpb)) RaiseStatusOn(this, st);
+  }
+  g_transactionsStarted.fetch_add(1, std::memory_order_relaxed);
+  std::lock_guard<std::mutex> lock(g_lecturasMutex);
+  lecturas = nueva;
+  g_conLecturas.push_back(this);
   ++prestamos;
   return lecturas;
 }
 
 void DatabaseImpl::DevolverLecturas() noexcept {
-  std::lock_guard<std::mutex> lock(g_lecturasMutex);
-  if (--prestamos == 0 && terminar && lecturas) CerrarLecturas(*this);
+  isc_tr_handle h = 0;
+  {
+    std::lock_guard<std::mutex> lock(g_lecturasMutex);
+    if (--prestamos == 0 && terminar && lecturas) h = SacarLecturas(*this);
+  }
+  Terminar(*this, h);
 }
 
 void DatabaseImpl::EndLecturas() noexcept {
+  isc_tr_handle h = 0;
+  {
+    std::lock_guard<std::mutex> lock(g_lecturasMutex);
+    if (!lecturas) return;
+    if (prestamos > 0) terminar = true;
+    else h = SacarLecturas(*this);
+  }
+  Terminar(*this, h);
+}
+
+bool DatabaseImpl::HoldsReads() const noexcept {
   std::lock_guard<std::mutex> lock(g_lecturasMutex);
-  if (!lecturas) return;
-  if (prestamos > 0) terminar = true;
-  else CerrarLecturas(*this);
+  return lecturas != 0;
 }
 
 void DatabaseImpl::EndLecturasEverywhere() noexcept {
@@ -402,7 +478,7 @@ void DatabaseImpl::EndLecturasEverywhere() noexcept {
   const std::vector<DatabaseImpl*> todas = g_conLecturas;
   for (DatabaseImpl* db : todas) {
     if (db->prestamos > 0) db->terminar = true;
-    else CerrarLecturas(*db);
+    else Terminar(*db, SacarLecturas(*db));
   }
 }
 
@@ -410,6 +486,7 @@ void TransactionImpl::Start() {
   if (handle) return;
   if (!db) throw EDatabaseError("Transaction has no database");
   db->RequireConnected();
+  WaitScope wait(db);
   static std::atomic<uint64_t> inicios{0};
   starts = inicios.fetch_add(1, std::memory_order_relaxed) + 1;
   if (compartida) {
@@ -457,13 +534,7 @@ static bool Devolver(TransactionImpl& t) {
 }
 
 void TransactionImpl::CloseCursors() {
-  for (auto* s : statements) {
-    if (s->cursorOpen) {
-      ISC_STATUS_ARRAY st;
-      if (isc_dsql_free_statement(st, &s->stmt, DSQL_close)) s->reusable = false;
-      s->cursorOpen = false;
-    }
-  }
+  for (auto* s : statements) s->CloseCursor();
 }
 
 void TransactionImpl::Commit(bool retaining) {
@@ -472,6 +543,7 @@ void TransactionImpl::Commit(bool retaining) {
     if (!retaining) Devolver(*this);
     return;
   }
+  WaitScope wait(db);
   if (!retaining) CloseCursors();
   // Metadata changes take effect at the commit, which fails while another
   // attachment's idle handle uses the object; those prepared meanwhile would
@@ -492,11 +564,12 @@ void TransactionImpl::Rollback(bool retaining) {
     if (!retaining) Devolver(*this);
     return;
   }
+  WaitScope wait(db);
   if (!retaining) CloseCursors();
   ISC_STATUS_ARRAY st;
   if (retaining ? isc_rollback_retaining(st, &handle) : isc_rollback_transaction(st, &handle)) {
     EIBError e = ErrorFromStatus(st);
-    if (db && db->broken) e.ConnectionLost = true;  // a cursor that died with the connection, or the like
+    if (db && db->Broken()) e.ConnectionLost = true;  // a cursor that died with the connection, or the like
     NoteLost(db, e);
     // The server discards a lost attachment's transactions itself: the
     // rollback has happened, or will, without it.
@@ -512,6 +585,7 @@ void TransactionImpl::Rollback(bool retaining) {
 
 void TransactionImpl::RollbackNoThrow() {
   if (!handle || Devolver(*this)) return;
+  WaitScope wait(db);
   CloseCursors();
   ISC_STATUS_ARRAY st;
   isc_rollback_transaction(st, &handle);
@@ -538,12 +612,26 @@ void AddDpbString(std::string& dpb, char tag, const std::string& v) {
   dpb += v;
 }
 
+void AddDpbInt(std::string& dpb, char tag, int v) {
+  dpb += tag;
+  dpb += char(4);
+  for (int i = 0; i < 4; ++i) dpb += char((unsigned(v) >> (8 * i)) & 0xff);
+}
+
 std::string BuildDpb(const TIBDatabase& db) {
   std::string dpb(1, char(isc_dpb_version1));
   if (!db.UserName.empty()) AddDpbString(dpb, isc_dpb_user_name, db.UserName);
   if (!db.Password.empty()) AddDpbString(dpb, isc_dpb_password, db.Password);
   AddDpbString(dpb, isc_dpb_lc_ctype, db.CharSet.empty() ? std::string("UTF8") : db.CharSet);
   return dpb;
+}
+
+// The limit on a wait for the database, for an attach through a server: how
+// long it waits for the server's first answer (whole seconds, at least 1).
+std::chrono::milliseconds AttachLimit(const std::string& name) {
+  const std::chrono::milliseconds limit = DatabaseWaitLimit();
+  if (limit.count() <= 0 || InProcess(name)) return std::chrono::milliseconds(0);
+  return std::chrono::seconds((limit.count() + 999) / 1000);
 }
 
 void RequireName(const std::string& name) {
@@ -555,6 +643,7 @@ void Attached(TIBDatabase& db, isc_db_handle h) {
   impl.handle = h;
   impl.name = db.DatabaseName;
   impl.broken = false;
+  WatchAttachment(&impl);
   impl.era = TimesReachedAgain(db.DatabaseName);
   impl.bugchecks = BugchecksMet(db.DatabaseName);
   impl.charsetId = CharsetId(db.CharSet.empty() ? "UTF8" : db.CharSet);
@@ -569,14 +658,25 @@ void TIBDatabase::Open() {
   RequireName(DatabaseName);
   EnsureClientEnvironment();
   std::string dpb = BuildDpb(*this);
+  const std::chrono::milliseconds limit = AttachLimit(DatabaseName);
+  if (limit.count() > 0) AddDpbInt(dpb, isc_dpb_connect_timeout, int(limit.count() / 1000));
   AttachAttempt attempt(DatabaseName);
   DetachKeptAttachments(DatabaseName);
   ISC_STATUS_ARRAY st;
   isc_db_handle h = 0;
   std::string injected;
+  const auto desde = std::chrono::steady_clock::now();
   if (InjectedFailure(DatabaseName, InjectedAt::Attach, st, injected) ||
       isc_attach_database(st, 0, DatabaseName.c_str(), &h, short(dpb.size()), dpb.data())) {
-    throw attempt.Failed(ErrorFromStatus(st));
+    EIBError e = ErrorFromStatus(st);
+    // A server that took the connection and never answered it: the client
+    // gives up at the limit with an error of its own ("connection rejected").
+    if (limit.count() > 0 && !e.IsConnectionLost() && std::chrono::steady_clock::now() - desde >= limit * 9 / 10) {
+      EIBError sin = NoAnswerError(limit, e.what());
+      sin.IBErrorCode = e.IBErrorCode;
+      e = sin;
+    }
+    throw attempt.Failed(std::move(e));
   }
   attempt.Succeeded();
   Attached(*this, h);
@@ -591,13 +691,8 @@ void TIBDatabase::CreateDatabase(int pageSize, const std::string& defaultCharSet
   RequireName(DatabaseName);
   EnsureClientEnvironment();
   std::string dpb = BuildDpb(*this);
-  auto addInt = [&](char tag, int v) {
-    dpb += tag;
-    dpb += char(4);
-    for (int i = 0; i < 4; ++i) dpb += char((unsigned(v) >> (8 * i)) & 0xff);
-  };
-  addInt(isc_dpb_page_size, pageSize);
-  addInt(isc_dpb_sql_dialect, 3);
+  AddDpbInt(dpb, isc_dpb_page_size, pageSize);
+  AddDpbInt(dpb, isc_dpb_sql_dialect, 3);
   if (!defaultCharSet.empty()) AddDpbString(dpb, isc_dpb_set_db_charset, defaultCharSet);
   ISC_STATUS_ARRAY st;
   isc_db_handle h = 0;
@@ -613,6 +708,7 @@ void TIBDatabase::DropDatabase() {
   ISC_STATUS_ARRAY st;
   if (isc_drop_database(st, &impl_->handle)) RaiseStatus(st);
   impl_->handle = 0;
+  UnwatchAttachment(impl_.get());
 }
 
 void TIBDatabase::ExecuteScript(const std::string& script) {
@@ -642,6 +738,7 @@ void TIBDatabase::ExecuteScript(const std::string& script) {
       case ScriptStatement::Kind::Ignored: continue;
       case ScriptStatement::Kind::Sql: break;
     }
+    WaitScope wait(impl_.get());
     t.EnsureActive();
     auto fail = [&](const ISC_STATUS* status) {
       std::string shown = s.text.size() > 400 ? s.text.substr(0, 400) + "..." : s.text;
@@ -716,6 +813,10 @@ void FailNextAttachForTesting(const std::string& databaseName, long iscCode, con
 
 void FailNextDetachForTesting(const std::string& databaseName, long iscCode, int times) {
   FailNext(databaseName, ibx_detail::InjectedAt::Detach, iscCode, {}, times);
+}
+
+void FailNextCursorCloseForTesting(const std::string& databaseName, long iscCode) {
+  FailNext(databaseName, ibx_detail::InjectedAt::CursorClose, iscCode, {});
 }
 
 uint64_t FirebirdTransactionsStarted() { return g_transactionsStarted.load(std::memory_order_relaxed); }

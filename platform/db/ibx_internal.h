@@ -29,9 +29,19 @@ EIBError ErrorFromStatus(const ISC_STATUS* status, const std::string& context = 
 // broken first and the database lost (NoteLost). A "request synchronization
 // error" is a lost connection when the attachment does not answer a request
 // for its own id either, and so is any error of an attachment already broken
-// (a cursor that died with the connection answers "Attempt to reopen an open
-// cursor" or "Cursor is not open").
+// (TIBDatabase::Broken: a cursor that died with the connection answers
+// "Cursor is not open").
 [[noreturn]] void RaiseStatusOn(DatabaseImpl* db, const ISC_STATUS* status, const std::string& context = {});
+// What RaiseStatusOn raises, noted as it notes it, for a caller that goes on.
+// Besides the above, a statement's cursor out of step with the server
+// (CursorOutOfStep), or an I/O error as the database's file is read or
+// written, while an outage of the database is under way (InOutage), is part
+// of that outage: a lost connection.
+EIBError ErrorOn(DatabaseImpl* db, const ISC_STATUS* status, const std::string& context = {});
+// The status says a statement's cursor is out of step with the server ("request
+// synchronization error", "Attempt to reopen an open cursor", "Attempt to
+// reclose a closed cursor", "Cursor is not open"): its handle is not run again.
+bool CursorOutOfStep(const ISC_STATUS* status);
 // When `e` says the connection is lost: `db` (may be null) is broken and its
 // database is lost (platform/db/reachability.h); a bugcheck of a database
 // opened in-process is the failure of this process's engine instead.
@@ -40,7 +50,7 @@ void NoteLost(DatabaseImpl* db, const EIBError& e);
 // FailNextAttachForTesting or FailNextDetachForTesting set for `db`'s name and that step, if any: true
 // with `status` filled (its argument points into `text`) and the failure
 // taken, for the caller to raise as the engine's.
-enum class InjectedAt { Statement, Commit, Attach, Detach };
+enum class InjectedAt { Statement, Commit, Attach, Detach, CursorClose };
 bool InjectedFailure(const DatabaseImpl* db, InjectedAt at, ISC_STATUS* status, std::string& text);
 bool InjectedFailure(const std::string& name, InjectedAt at, ISC_STATUS* status, std::string& text);
 // Raises the error the engine inside this process failed with, once it has
@@ -73,6 +83,9 @@ class AttachAttempt {
   bool reported_ = false;
 };
 
+// An outage of `name` is under way: it was lost and has not been told back
+// (a bugcheck's quiet spell included, platform/db/reachability.h).
+bool InOutage(const std::string& name);
 // A probe of an attachment to `name` answered: the database is reachable.
 void ReachedDatabase(const std::string& name);
 // A lease of an attachment to `name` ended with the attachment working: the
@@ -81,13 +94,45 @@ void WorkedOn(const std::string& name);
 // How often `name` was reached again after it was lost, for an attachment
 // to note when it is made (DatabaseImpl::era).
 uint64_t TimesReachedAgain(const std::string& name);
-// How many bugchecks of `name` through a server this process has met (the
-// first of each, by an attachment made after the one before), for an
-// attachment to note when it is made (DatabaseImpl::bugchecks).
+// How often every attachment of the process to `name` was broken at once: at
+// each bugcheck of it through a server (the first of each, met by an
+// attachment made after the one before), and each time it did not answer;
+// for an attachment to note when it is made (DatabaseImpl::bugchecks).
 uint64_t BugchecksMet(const std::string& name);
 // Wakes every pool of the process to close its idle attachments that met
-// or outlived a bugcheck (pool.cpp). Called with no lock held.
+// or outlived such a break (pool.cpp). Called with no lock held.
 void WakePoolsAfterBugcheck();
+
+// A database the engine inside this process opens: no server named (nor
+// taken for a server's by a test, OpenedThroughAServerForTesting).
+bool InProcess(const std::string& name);
+
+// The watch of the waits on the databases (SetDatabaseWaitLimit, waits.cpp).
+// A call into an attachment that waits for the database's answer runs in a
+// WaitScope; scopes nest, and the outermost under way times the wait. Every
+// attachment is watched from its attach to the end of its detach. Any thread
+// (the attachment's user, or a pool's thread for its idle work).
+class WaitScope {
+ public:
+  explicit WaitScope(DatabaseImpl* db);
+  ~WaitScope();
+  WaitScope(const WaitScope&) = delete;
+  WaitScope& operator=(const WaitScope&) = delete;
+
+ private:
+  DatabaseImpl* db_;
+  int64_t since_ = 0;  // what this scope set as the attachment's start of wait
+};
+void WatchAttachment(DatabaseImpl* db);
+void UnwatchAttachment(DatabaseImpl* db) noexcept;
+// Ends the watch's thread (EndFirebirdClient); it starts again when needed.
+void StopWatchingWaits() noexcept;
+// A wait on the database `name` passed the limit (the watch's thread): it is
+// lost with the error of no answer, and every attachment to it made until
+// now is broken (the pools are woken to close theirs), as after a bugcheck.
+void DatabaseDidNotAnswer(const std::string& name, std::chrono::milliseconds limit);
+// The error of a call or an attach that got no answer within `limit`.
+EIBError NoAnswerError(std::chrono::milliseconds limit, const std::string& detail = {});
 
 // Detaches the attachments to `name` whose detach failed twice and that the
 // client library still holds (DatabaseImpl::Detach keeps them for this).
@@ -121,6 +166,16 @@ struct DatabaseImpl {
   std::atomic<bool> broken{false};
   uint64_t era = 0;        // TimesReachedAgain(name) at the attach
   uint64_t bugchecks = 0;  // BugchecksMet(name) at the attach
+  // The watch of its waits (WaitScope): when the outermost wait under way
+  // began and when the last one ended (steady-clock nanoseconds, 0 for none),
+  // how many are under way, the handle the watch cuts (guarded by the
+  // watch's mutex), and whether it was cut for want of an answer (its errors
+  // are then IsNoAnswer).
+  std::atomic<int64_t> waitingSince{0};
+  std::atomic<int64_t> answered{0};
+  std::atomic<int> waits{0};
+  isc_db_handle watched = 0;
+  std::atomic<bool> unanswered{false};
   std::vector<TransactionImpl*> transactions;
   std::vector<StatementImpl*> statements;
   std::unique_ptr<StatementCache> cache;  // while attached and caching is on
@@ -133,7 +188,8 @@ struct DatabaseImpl {
 
   ~DatabaseImpl();
   bool Connected() const { return handle != 0; }
-  // Lost, or made before the last bugcheck of its database through a server.
+  // Lost, or made before the last bugcheck of its database through a server
+  // or the last time it did not answer.
   bool Broken() const { return broken || BugchecksMet(name) != bugchecks; }
   void RequireConnected() const;
   void Detach();  // rolls back transactions, drops statements, detaches
@@ -147,6 +203,7 @@ struct DatabaseImpl {
   // its reads used). Any thread; a mutex of the process guards the loans.
   void EndLecturas() noexcept;
   static void EndLecturasEverywhere() noexcept;
+  bool HoldsReads() const noexcept;  // the kept read transaction is open
 };
 
 struct TransactionImpl {
@@ -359,7 +416,8 @@ struct StatementImpl {
   void DescribeColumns();  // output buffers and fields from `out`
   void Unprepare();
   void GiveBack();    // the handle to the cache, or freed when it cannot go there
-  void FreeHandle();  // drops the server statement (no throw)
+  void FreeHandle();  // drops the server statement, and the result (no throw)
+  void DropHandle();  // drops the server statement; the statement prepares anew when it runs (no throw)
   // Raises; the handle is not reused, and on a lost connection it is freed:
   // the statement prepares anew when it runs again.
   [[noreturn]] void Fail(const ISC_STATUS* status);
@@ -370,6 +428,11 @@ struct StatementImpl {
   static void WriteInput(const TParam& p, short type, char* dst, const ISC_QUAD& blob);
   void Execute();   // runs the statement; a select leaves its cursor open
   bool FetchRow();  // appends one row; false at the end
+  // Closes the server cursor (no throw). One that does not close may still
+  // count as open in the client library, which would refuse to run the
+  // statement on it again ("Attempt to reopen an open cursor"): its handle
+  // is dropped instead, and the failure noted (a lost connection breaks the
+  // attachment, as RaiseStatusOn does).
   void CloseCursor();
   void ReadRowsAffected();
   // A plain SELECT (no WITH LOCK) without blob parameters: it may run on a

@@ -106,13 +106,18 @@ void StatementImpl::ParseParams() {
 
 void StatementImpl::FreeHandle() {
   cursorOpen = false;
+  DropHandle();
+  active = false;
+}
+
+void StatementImpl::DropHandle() {
   if (stmt) {
     ISC_STATUS_ARRAY st;
     if (db && db->handle) isc_dsql_free_statement(st, &stmt, DSQL_drop);
     stmt = 0;
   }
   prepared = false;
-  active = false;
+  reusable = false;
 }
 
 void StatementImpl::Unprepare() {
@@ -167,12 +172,14 @@ void StatementImpl::GiveBack() {
 
 void StatementImpl::Fail(const ISC_STATUS* status) {
   reusable = false;
+  const bool desfase = CursorOutOfStep(status);
   try {
     RaiseStatusOn(db, status);
   } catch (const EIBError& e) {
-    // The client library may still count the cursor of a dead connection
-    // open: the handle would answer "Attempt to reopen an open cursor".
-    if (e.IsConnectionLost()) FreeHandle();
+    // The client library or the server may still count the cursor of a dead
+    // connection, or of one out of step, open: the handle would answer
+    // "Attempt to reopen an open cursor" when it runs again.
+    if (e.IsConnectionLost() || desfase) FreeHandle();
     throw;
   }
 }
@@ -265,6 +272,7 @@ bool StatementImpl::TakeCached() {
 }
 
 void StatementImpl::PrepareOnServer() {
+  WaitScope wait(db);
   ISC_STATUS_ARRAY st;
   if (!stmt && isc_dsql_allocate_statement(st, &db->handle, &stmt)) Fail(st);
   generation = db->cache ? db->cache->Generation() : 0;
@@ -353,6 +361,7 @@ uint64_t StatementImpl::AppendBytes(const char* p, size_t n) {
 }
 
 void StatementImpl::ReadBlob(const ISC_QUAD& idIn, std::string& into) {
+  WaitScope wait(db);
   ISC_QUAD id = idIn;
   isc_blob_handle bh = 0;
   ISC_STATUS_ARRAY st;
@@ -374,6 +383,7 @@ void StatementImpl::ReadBlob(const ISC_QUAD& idIn, std::string& into) {
 }
 
 ISC_QUAD StatementImpl::WriteBlob(const std::string& bytes, bool /*text*/) {
+  WaitScope wait(db);
   ISC_QUAD id{};
   isc_blob_handle bh = 0;
   ISC_STATUS_ARRAY st;
@@ -525,6 +535,9 @@ bool StatementImpl::OnlyReads() const {
 }
 
 void StatementImpl::Execute() {
+  WaitScope wait(db);
+  // First, so that a handle the close dropped is prepared again.
+  CloseCursor();
   Prepare();
   if (OnlyReads()) tr->EnsureActive();
   else tr->EnsureWritable();
@@ -533,7 +546,6 @@ void StatementImpl::Execute() {
     StatementCache::FreeEverywhere();
     tr->ranDdl = true;
   }
-  CloseCursor();
   ClearResult();
   rowsAffected = -1;
   BindInput();
@@ -554,9 +566,18 @@ void StatementImpl::Execute() {
 void StatementImpl::CloseCursor() {
   if (!cursorOpen) return;
   cursorOpen = false;
+  if (!stmt || !db || !db->handle) return;
+  WaitScope wait(db);
   ISC_STATUS_ARRAY st;
-  // A cursor that would not close must not be handed to the next user.
-  if (stmt && db && db->handle && isc_dsql_free_statement(st, &stmt, DSQL_close)) reusable = false;
+  if (std::string text;
+      !InjectedFailure(db, InjectedAt::CursorClose, st, text) && !isc_dsql_free_statement(st, &stmt, DSQL_close))
+    return;
+  try {
+    ErrorOn(db, st);
+  } catch (...) {
+    // Noting the failure is all that is wanted of it; nothing raises from here.
+  }
+  DropHandle();
 }
 
 void StatementImpl::ReadRowsAffected() {
@@ -678,6 +699,7 @@ static void StoreRow(StatementImpl& s) {
 }
 
 bool StatementImpl::FetchRow() {
+  WaitScope wait(db);
   ISC_STATUS_ARRAY st;
   ISC_STATUS r = isc_dsql_fetch(st, &stmt, 3, out);
   if (r == 100) return false;

@@ -22,3 +22,10 @@ void FailNextDetachForTesting(const std::string& databaseName, long iscCode, int
 // `iscCode` (with `text` as its argument when given), without reaching the
 // engine.
 void FailNextAttachForTesting(const std::string& databaseName, long iscCode, const std::string& text = {});
+
+// The next close of a server cursor (a statement's, or its transaction's at
+// a commit or rollback) on an attachment opened by the name `databaseName`
+// fails with the status that holds `iscCode`, without reaching the engine:
+// the client library still counts that cursor open, as after a close that
+// the connection's loss cut short.
+void FailNextCursorCloseForTesting(const std::string& databaseName, long iscCode);

@@ -11,10 +11,18 @@
 
 #include "platform/db/ibx.h"
 #include "platform/db/ibx_internal.h"
+#include "platform/db/location.h"
 #include "platform/db/reachability.h"
 #include "platform/nowait.h"
 
 namespace ibx_detail {
+
+bool AttachmentAnswers(TIBDatabase& db);
+
+// A database through a server that no lease of the pool has used for this
+// long is asked by the pool's thread whether it answers, at most as often,
+// and looked at twice as often.
+constexpr std::chrono::milliseconds kQuietCheck{2000};
 
 struct PoolState {
   std::string databaseName;
@@ -39,18 +47,34 @@ struct PoolState {
   // Frees the prepared statements that have waited too long in the idle
   // attachments, which no call would otherwise touch, ends the kept read
   // transaction of an attachment idle that long (it holds the objects its
-  // reads used against another program's DROP or ALTER), and closes the
-  // attachments idle past closeAfterIdle but the most recently given back.
+  // reads used against another program's DROP or ALTER), closes the
+  // attachments idle past closeAfterIdle but the most recently given back,
+  // runs the owner's check, and asks a quiet database through a server
+  // whether it answers. What waits on the database runs with `mutex` free,
+  // on attachments taken out of `idle` meanwhile.
   std::condition_variable wake;
   bool stopping = false;
   std::thread sweeper;
   void Sweep();
+  std::chrono::milliseconds Turn(std::chrono::steady_clock::time_point nextCheck) const;
+  void EndIdleReads(std::unique_lock<std::mutex>& lock);
+  void CloseIdle(std::unique_lock<std::mutex>& lock);
+  void CheckQuiet(std::unique_lock<std::mutex>& lock);
+  std::chrono::steady_clock::time_point lastCheck{};  // CheckQuiet's last question
+  // Puts back attachments taken out of `idle`, in the order they were given back.
+  void PutBack(std::unique_lock<std::mutex>& lock, std::vector<Idle> taken);
+  // Closes `closing` and, while more than `keep` are idle, the least recently
+  // given back for which `goes` says so; the mutex is let go meanwhile.
+  void CloseOldest(std::unique_lock<std::mutex>& lock, std::vector<std::unique_ptr<TIBDatabase>> closing, size_t keep,
+                   const std::function<bool(const Idle&)>& goes);
 
-  // After a bugcheck of the database through a server: the idle attachments
-  // made before it are closed, then the owner's own (SetCloseOnBugcheck).
+  // After a bugcheck of the database through a server, or a wait on it past
+  // the limit: the idle attachments made before it are closed, then the
+  // owner's check runs (SetOwnerCheck).
   uint64_t bugchecksSeen = 0;
-  std::function<void()> closeOnBugcheck;
+  std::function<void(std::chrono::milliseconds)> ownerCheck;
   void CloseAfterBugcheck(std::unique_lock<std::mutex>& lock);
+  void RunOwnerCheck(std::unique_lock<std::mutex>& lock);
 };
 
 namespace {
@@ -96,43 +120,127 @@ void PoolState::CloseAfterBugcheck(std::unique_lock<std::mutex>& lock) {
       ++it;
     }
   }
-  const std::function<void()> close = closeOnBugcheck;
   lock.unlock();
   for (auto& db : closing) CloseQuietly(*db);
-  if (close) close();
   lock.lock();
+  RunOwnerCheck(lock);
+}
+
+// With `lock` held on entry and on return.
+void PoolState::RunOwnerCheck(std::unique_lock<std::mutex>& lock) {
+  const std::function<void(std::chrono::milliseconds)> check = ownerCheck;
+  const std::chrono::milliseconds unused = closeAfterIdle;
+  if (!check) return;
+  lock.unlock();
+  check(unused);
+  lock.lock();
+}
+
+std::chrono::milliseconds PoolState::Turn(std::chrono::steady_clock::time_point nextCheck) const {
+  const auto limit = statementIdleLimit;
+  auto turn = limit.count() > 0 ? limit / 2 : std::chrono::milliseconds(1000);
+  turn = std::max(std::min(turn, closeAfterIdle / 2), std::chrono::milliseconds(20));
+  if (InProcess(databaseName)) return turn;
+  const auto untilCheck =
+      std::chrono::duration_cast<std::chrono::milliseconds>(nextCheck - std::chrono::steady_clock::now());
+  return std::max(std::min(turn, untilCheck), std::chrono::milliseconds(1));
+}
+
+void PoolState::PutBack(std::unique_lock<std::mutex>& lock, std::vector<Idle> taken) {
+  std::vector<std::unique_ptr<TIBDatabase>> closing;
+  for (Idle& i : taken) {
+    if (closed || stopping || !i.db->Connected() || i.db->Broken()) {
+      closing.push_back(std::move(i.db));
+      continue;
+    }
+    const auto at = std::find_if(idle.begin(), idle.end(), [&](const Idle& o) { return o.since > i.since; });
+    idle.insert(at, std::move(i));
+  }
+  // Given back meanwhile past the bound: the least recently given back go.
+  CloseOldest(lock, std::move(closing), maxIdle, [](const Idle&) { return true; });
+}
+
+void PoolState::CloseOldest(std::unique_lock<std::mutex>& lock, std::vector<std::unique_ptr<TIBDatabase>> closing,
+                            size_t keep, const std::function<bool(const Idle&)>& goes) {
+  while (idle.size() > keep && goes(idle.front())) {
+    closing.push_back(std::move(idle.front().db));
+    idle.erase(idle.begin());
+  }
+  if (closing.empty()) return;
+  lock.unlock();
+  for (auto& db : closing) CloseQuietly(*db);
+  lock.lock();
+}
+
+// Frees the statements idle past their limit (no call to the server: their
+// release goes with the next request) and ends the kept read transaction of
+// the attachments idle that long, which waits on the server.
+void PoolState::EndIdleReads(std::unique_lock<std::mutex>& lock) {
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<Idle> reading;
+  for (auto it = idle.begin(); it != idle.end();) {
+    if (auto* cache = it->db->impl()->cache.get()) cache->DropIdle();
+    if (now - it->since >= statementIdleLimit && it->db->impl()->HoldsReads()) {
+      reading.push_back(std::move(*it));
+      it = idle.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (reading.empty()) return;
+  lock.unlock();
+  for (Idle& i : reading) i.db->impl()->EndLecturas();
+  lock.lock();
+  PutBack(lock, std::move(reading));
+}
+
+// What an attachment holds (the engine's memory for it in this process, or
+// the client library's through a server) goes only with it: once the calls
+// that needed it have ended, it is closed. The least recently given back
+// come first; the last one stays for the next call.
+void PoolState::CloseIdle(std::unique_lock<std::mutex>& lock) {
+  const auto now = std::chrono::steady_clock::now();
+  CloseOldest(lock, {}, 1, [&](const Idle& i) { return now - i.since >= closeAfterIdle; });
+}
+
+// Through a server, with no lease ended for a while: the most recently given
+// back attachment is asked a trivial question. A bugcheck or a wait past the
+// limit it meets breaks every attachment to the database (reachability.h),
+// and CloseAfterBugcheck then lets them go; one that does not answer is closed.
+void PoolState::CheckQuiet(std::unique_lock<std::mutex>& lock) {
+  const auto now = std::chrono::steady_clock::now();
+  if (idle.empty() || now - idle.back().since < kQuietCheck || now - lastCheck < kQuietCheck) return;
+  lastCheck = now;
+  std::vector<Idle> asked;
+  asked.push_back(std::move(idle.back()));
+  idle.pop_back();
+  lock.unlock();
+  TIBDatabase& db = *asked.back().db;
+  const bool answers = AttachmentAnswers(db);
+  // Quiet: the read transaction the question started is not kept for it.
+  if (answers) db.impl()->EndLecturas();
+  lock.lock();
+  PutBack(lock, std::move(asked));
+  CloseAfterBugcheck(lock);
 }
 
 void PoolState::Sweep() {
   std::unique_lock<std::mutex> lock(mutex);
   bugchecksSeen = BugchecksMet(databaseName);
+  auto nextCheck = std::chrono::steady_clock::now() + kQuietCheck / 2;
   while (!stopping) {
-    const auto limit = statementIdleLimit;
-    auto turn = limit.count() > 0 ? limit / 2 : std::chrono::milliseconds(1000);
-    turn = std::max(std::min(turn, closeAfterIdle / 2), std::chrono::milliseconds(20));
-    wake.wait_for(lock, turn);
+    wake.wait_for(lock, Turn(nextCheck));
     if (stopping) break;
     CloseAfterBugcheck(lock);
     if (stopping) break;
-    const auto now = std::chrono::steady_clock::now();
-    for (auto& i : idle) {
-      if (auto* cache = i.db->impl()->cache.get()) cache->DropIdle();
-      if (now - i.since >= limit) i.db->impl()->EndLecturas();
+    if (std::chrono::steady_clock::now() >= nextCheck && !InProcess(databaseName)) {
+      CheckQuiet(lock);
+      nextCheck = std::chrono::steady_clock::now() + kQuietCheck / 2;
+      if (stopping) break;
     }
-    // What an attachment holds (the engine's memory for it in this process,
-    // or the client library's through a server) goes only with it: once the
-    // calls that needed it have ended, it is closed. The least recently
-    // given back come first; the last one stays for the next call.
-    std::vector<std::unique_ptr<TIBDatabase>> closing;
-    while (idle.size() > 1 && now - idle.front().since >= closeAfterIdle) {
-      closing.push_back(std::move(idle.front().db));
-      idle.erase(idle.begin());
-    }
-    if (closing.empty()) continue;
-    lock.unlock();
-    for (auto& db : closing) CloseQuietly(*db);
-    closing.clear();
-    lock.lock();
+    EndIdleReads(lock);
+    CloseIdle(lock);
+    RunOwnerCheck(lock);
   }
 }
 
@@ -140,7 +248,12 @@ void PoolState::Sweep() {
 
 namespace {
 
+using ibx_detail::AttachmentAnswers;
 using ibx_detail::CloseQuietly;
+
+}  // namespace
+
+namespace ibx_detail {
 
 // True when the attachment still answers a trivial query.
 bool AttachmentAnswers(TIBDatabase& db) {
@@ -159,6 +272,26 @@ bool AttachmentAnswers(TIBDatabase& db) {
   }
   ibx_detail::ReachedDatabase(db.DatabaseName);
   return true;
+}
+
+}  // namespace ibx_detail
+
+namespace {
+
+// The pools made by TIBConnectionPool::Shared, while their owners hold them.
+struct SharedPool {
+  DatabaseLocation where;
+  std::string userName;
+  std::string password;
+  std::weak_ptr<TIBConnectionPool> pool;
+};
+struct SharedPools {
+  std::mutex mutex;
+  std::vector<SharedPool> all;
+};
+SharedPools& Registry() {
+  static SharedPools* pools = new SharedPools;
+  return *pools;
 }
 
 }  // namespace
@@ -233,7 +366,7 @@ std::unique_ptr<TIBLease> TIBConnectionPool::Acquire() {
   // A call that may not wait (platform/nowait.h) takes an idle attachment of
   // a database in this process or nothing: every statement through a server
   // waits on the network, and a new attachment takes milliseconds.
-  if (!WaitAllowed() && state_->databaseName.find(':') != std::string::npos) BeforeWaitingAlways();
+  if (!WaitAllowed() && !ibx_detail::InProcess(state_->databaseName)) BeforeWaitingAlways();
   for (;;) {
     std::unique_ptr<TIBDatabase> db;
     bool recent = false;
@@ -300,9 +433,33 @@ void TIBConnectionPool::SetStatementCache(size_t perAttachment, std::chrono::mil
   state_->wake.notify_all();
 }
 
-void TIBConnectionPool::SetCloseOnBugcheck(std::function<void()> close) {
+void TIBConnectionPool::SetOwnerCheck(std::function<void(std::chrono::milliseconds)> check) {
   std::lock_guard<std::mutex> lock(state_->mutex);
-  state_->closeOnBugcheck = std::move(close);
+  state_->ownerCheck = std::move(check);
+}
+
+std::shared_ptr<TIBConnectionPool> TIBConnectionPool::Shared(const std::string& databaseName,
+                                                             const std::string& userName, const std::string& password) {
+  const DatabaseLocation where = DatabaseLocation::Parse(databaseName);
+  SharedPools& pools = Registry();
+  std::lock_guard<std::mutex> lock(pools.mutex);
+  std::shared_ptr<TIBConnectionPool> found;
+  for (auto it = pools.all.begin(); it != pools.all.end();) {
+    std::shared_ptr<TIBConnectionPool> pool = it->pool.lock();
+    if (!pool) {
+      it = pools.all.erase(it);
+      continue;
+    }
+    // The same engine too: a file opened in-process is not the server's.
+    if (!found && it->where.HasHost() == where.HasHost() && it->where.SameDatabase(where) && it->userName == userName &&
+        it->password == password)
+      found = std::move(pool);
+    ++it;
+  }
+  if (found) return found;
+  auto pool = std::make_shared<TIBConnectionPool>(databaseName, userName, password);
+  pools.all.push_back({where, userName, password, pool});
+  return pool;
 }
 
 const std::string& TIBConnectionPool::DatabaseName() const { return state_->databaseName; }

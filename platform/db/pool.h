@@ -25,7 +25,14 @@
 // memory an attachment holds (the engine's for it in this process, the
 // client library's through a server) grows with what its calls ran, and
 // goes back only when it closes, so after a load of many calls at once the
-// idle pool shrinks back.
+// idle pool shrinks back. Owners that share a database share its pool
+// (Shared), so that an idle process keeps one attachment to it.
+//
+// Through a server the same thread asks the database a trivial question on
+// the most recently given back attachment every two seconds while no lease
+// has ended meanwhile: an instance that gets no call learns of a bugcheck
+// of its database (platform/db/reachability.h) within seconds, and lets its
+// attachments go as a call that met it would.
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -69,6 +76,18 @@ class TIBConnectionPool {
   // maxIdle: attachments kept for reuse; more leases than that may be out at
   // once, the extra attachments are closed when their leases end.
   TIBConnectionPool(std::string databaseName, std::string userName, std::string password, size_t maxIdle = 16);
+
+  // The process's pool of a database for these credentials: the one made by
+  // Shared before for the same database (the same file in this process, or
+  // the same file of the same server, however the name spells it:
+  // DatabaseLocation::SameDatabase) while an owner holds it, else a new one
+  // (with the default maxIdle). Its settings (Set...) are the last owner's.
+  //
+  //   auto pool = TIBConnectionPool::Shared(name, "SYSDBA", password);
+  //
+  // Any thread; the pools are kept by their owners, the process only knows them.
+  static std::shared_ptr<TIBConnectionPool> Shared(const std::string& databaseName, const std::string& userName,
+                                                   const std::string& password);
   // Closes the idle attachments. Leases still out stay valid; their
   // attachments are closed when they end.
   ~TIBConnectionPool();
@@ -98,14 +117,18 @@ class TIBConnectionPool {
   // it waits.
   void SetCloseAfterIdle(std::chrono::milliseconds idle);
 
-  // After a bugcheck of the database through a server, which the server
-  // takes again only once every attachment to it is closed, the pool's
-  // thread closes the idle attachments at once (a lease's closes as it
-  // ends), then runs `close`: for an owner that holds an attachment of its
-  // own to the database, to close it if TIBDatabase::Broken says so. It runs
-  // with no lock of the pool held, must not raise, and must not wait for a
-  // lease of this pool.
-  void SetCloseOnBugcheck(std::function<void()> close);
+  // For an owner that holds an attachment of its own to the database (a
+  // settings store's), kept by the pool's rules: `check` runs on the pool's
+  // thread at each of its turns, and at once after a bugcheck of the database
+  // through a server (which takes the database again only once every
+  // attachment to it is closed) or a wait on it past the limit
+  // (platform/db/reachability.h), once the pool has closed its idle
+  // attachments (a lease's closes as it ends). The owner closes its own
+  // there if TIBDatabase::Broken says so, or once unused for the time given
+  // (the pool's SetCloseAfterIdle): an idle process then keeps only the
+  // pool's last attachment. It runs with no lock of the pool held, must not
+  // raise, and must not wait for a lease of this pool. Empty: none.
+  void SetOwnerCheck(std::function<void(std::chrono::milliseconds unused)> check);
 
   // Prepared statements kept per attachment (0: none) and how long one may
   // sit unused; for the attachments opened from now on.

@@ -70,11 +70,18 @@ std::atomic<size_t> g_bugchecksCount{0};  // G().bugchecks.size()
 std::atomic<bool> g_asServer{false};      // G().asServer is not empty
 std::atomic<int64_t> g_quietMs{kQuietAfterBugcheck.count()};
 
-// With G().mutex held: a database the engine inside this process opens (no
-// server named, nor taken for a server's by a test).
-bool InProcess(const std::string& name) {
+// With G().mutex held: ibx_detail::InProcess.
+bool InProcessLocked(const std::string& name) {
   if (g_asServer.load() && G().asServer.count(name)) return false;
   return !DatabaseLocation::Parse(name).HasHost();
+}
+
+// With G().mutex held: every attachment of the process to `name` made until
+// now is broken (DatabaseImpl::Broken); the caller then wakes the pools
+// (WakePoolsAfterBugcheck) once it has let the mutex go.
+void BreakAttachments(const std::string& name) {
+  ++G().bugchecks[name];
+  g_bugchecksCount = G().bugchecks.size();
 }
 
 // With G().mutex held.
@@ -159,12 +166,11 @@ void NoteLost(DatabaseImpl* db, const EIBError& e) {
   {
     std::lock_guard<std::mutex> lock(G().mutex);
     const std::string& name = db->name;
-    if (e.IsBugcheck() && InProcess(name)) return MarkEngineFailed(name, e);
+    if (e.IsBugcheck() && InProcessLocked(name)) return MarkEngineFailed(name, e);
     // A server refuses a database after its bugcheck until every attachment
     // to it is closed: those made before it are ended, and met no news.
     if (e.IsBugcheck() && db->bugchecks == Bugchecks(name)) {
-      ++G().bugchecks[name];
-      g_bugchecksCount = G().bugchecks.size();
+      BreakAttachments(name);
       bugcheck = true;
     }
     if (db->era < Regresos(name)) {
@@ -193,7 +199,7 @@ uint64_t TimesReachedAgain(const std::string& name) {
 void RaiseIfEngineFailed(const std::string& name) {
   if (!g_engineFailed.load()) return;
   std::lock_guard<std::mutex> lock(G().mutex);
-  if (G().engineFailure && InProcess(name)) throw *G().engineFailure;
+  if (G().engineFailure && InProcessLocked(name)) throw *G().engineFailure;
 }
 
 AttachAttempt::AttachAttempt(std::string name) : name_(std::move(name)) {
@@ -232,7 +238,7 @@ EIBError AttachAttempt::Note(EIBError e) {
   // A server that is shutting down still takes connections for a while but
   // lets nobody log in: while the database is lost, that is the outage going on.
   if (!e.IsConnectionLost() && e.IBErrorCode == isc_login_error && it != G().lost.end()) e.ConnectionLost = true;
-  if (e.IsBugcheck() && InProcess(name_)) {
+  if (e.IsBugcheck() && InProcessLocked(name_)) {
     if (it != G().lost.end()) it->second.trying = false;
     MarkEngineFailed(name_, e);
     return e;
@@ -257,12 +263,40 @@ EIBError AttachAttempt::Failed(EIBError e) {
   // this process's too, though none of its calls met the bugcheck itself.
   {
     std::lock_guard<std::mutex> lock(G().mutex);
-    if (InProcess(name_)) return e;
-    ++G().bugchecks[name_];
-    g_bugchecksCount = G().bugchecks.size();
+    if (InProcessLocked(name_)) return e;
+    BreakAttachments(name_);
   }
   WakePoolsAfterBugcheck();
   return e;
+}
+
+bool InOutage(const std::string& name) {
+  if (g_lostCount.load() == 0) return false;
+  std::lock_guard<std::mutex> lock(G().mutex);
+  return G().lost.count(name) > 0;
+}
+
+bool InProcess(const std::string& name) {
+  if (!g_asServer.load()) return !DatabaseLocation::Parse(name).HasHost();
+  std::lock_guard<std::mutex> lock(G().mutex);
+  return InProcessLocked(name);
+}
+
+void DatabaseDidNotAnswer(const std::string& name, std::chrono::milliseconds limit) {
+  {
+    std::lock_guard<std::mutex> lock(G().mutex);
+    // A failed engine inside the process has said all it will.
+    if (G().engineFailure && InProcessLocked(name)) return;
+    Lost& l = MarkLost(name, NoAnswerError(limit));
+    // Not at once: an attach may wait as long again (the health check's
+    // second try, a call's second look), and one of a call will try soon.
+    if (!l.trying) {
+      l.wait = kFirstWait;
+      l.nextTry = Clock::now() + l.wait;
+    }
+    BreakAttachments(name);
+  }
+  WakePoolsAfterBugcheck();
 }
 
 void ReachedDatabase(const std::string& name) {
@@ -288,7 +322,7 @@ void SetDatabaseStateListener(std::function<void(const DatabaseStateChange&)> li
 bool DatabaseReachable(const std::string& databaseName) {
   if (g_lostCount.load() == 0 && !g_engineFailed.load()) return true;
   std::lock_guard<std::mutex> lock(G().mutex);
-  if (G().engineFailure && InProcess(databaseName)) return false;
+  if (G().engineFailure && InProcessLocked(databaseName)) return false;
   const auto it = G().lost.find(databaseName);
   return it == G().lost.end() || it->second.answering;
 }

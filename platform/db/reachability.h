@@ -45,6 +45,24 @@
 // the pools' leases raise that error at once (a lost connection), and no
 // back comes. Only a new process has a working engine: the service ends.
 //
+// A database that does not answer (a server stopped or hung): a call into
+// it (a statement, a fetch, a commit, a detach) waits for its answer at most
+// SetDatabaseWaitLimit, none by default. A thread of the process watches the
+// waits; when one passes the limit and no attachment of the process to that
+// database has had an answer for half the limit, the database is lost as at
+// a lost connection (the listener hears the error "no answer from the
+// database within N s") and every attachment of the process to it is broken
+// and cut (fb_cancel_operation, abort): the call that waited and every call
+// on those attachments fail at once as lost connections
+// (EIBError::IsNoAnswer), the pools close them, and the attaches are tried
+// as in any outage, each waiting for the server's first answer no longer
+// than the limit. While the database answers the other attachments, only
+// the one that waited is cut (its call's loss begins an outage that the next
+// attach ends), so that one slow request never takes the others' with it.
+// So a call waits on the database at most the limit (and the watch's turn,
+// a tenth of it up to half a second), and no call is left waiting for a
+// server that does not answer.
+//
 // Threads: any. One mutex guards the states; the listener runs with it held
 // (in the order the changes happened) and must not call back into this
 // header. The process keeps a state only for a database that was ever lost.
@@ -82,6 +100,12 @@ void OpenedThroughAServerForTesting(const std::string& databaseName);
 // For tests that made it fail with FailNextStatementForTesting (platform/db/ibx.h):
 // the engine is taken as working again.
 void ForgetEngineFailureForTesting();
+
+// How long a call into a database may wait for its answer (above); 0, the
+// default, lets it wait as long as it takes. For the attachments open and
+// the attaches from now on. Any thread.
+void SetDatabaseWaitLimit(std::chrono::milliseconds limit);
+std::chrono::milliseconds DatabaseWaitLimit();
 
 // Moves on whenever an attachment of any database is found lost: an idle
 // attachment given back before that may be dead too (the pools probe it

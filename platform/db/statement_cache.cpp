@@ -38,6 +38,7 @@ void DropStatement(DatabaseImpl& db, isc_stmt_handle& stmt) {
 // reads as 0.
 bool ReadIntegers(DatabaseImpl& db, TransactionImpl& tr, isc_stmt_handle& stmt, const char* sql, int64_t* values,
                   short n) {
+  WaitScope wait(&db);
   ISC_STATUS_ARRAY st;
   if (!stmt) {
     if (isc_dsql_allocate_statement(st, &db.handle, &stmt)) return false;

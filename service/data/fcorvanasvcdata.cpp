@@ -106,12 +106,16 @@ TFCorvanaSvcData::TFCorvanaSvcData(const TOpcionesDatos& opciones)
   ChannelLogPath = log->ChannelLogPath();
   InstallServiceLog(std::move(log));
   SetDatabaseStateListener([this](const DatabaseStateChange& c) { RegistrarEstadoBD(c); });
+  limiteAnterior_ = DatabaseWaitLimit();
+  SetDatabaseWaitLimit(std::chrono::seconds(LeerAjustePositivo(IniFile.get(), "DB Access", "LimiteEsperaBD")));
   try {
     Abrir();
   } catch (...) {
     // A start that ends in an error runs no destructor: the listener must not
     // outlive the module it calls.
     SetDatabaseStateListener({});
+    SetDatabaseWaitLimit(limiteAnterior_);
+    if (pool_) pool_->SetOwnerCheck({});
     throw;
   }
 
@@ -148,7 +152,10 @@ void TFCorvanaSvcData::DataModuleDestroy() noexcept {
   SetDatabaseStateListener({});
   if (GetSvcContext() == this) SetSvcContext(nullptr);
   if (FCorvanaSvcData == this) FCorvanaSvcData = nullptr;
+  // The pool may outlive the module (the company databases' share it).
+  if (pool_) pool_->SetOwnerCheck({});
   pool_.reset();
+  SetDatabaseWaitLimit(limiteAnterior_);
   IniFile.reset();
   try {
     BDSISTEMA.Close();
@@ -325,10 +332,12 @@ void TFCorvanaSvcData::AbrirBDHotel(const std::string& nombre) {
       BDCorvana.Open();
       VersionBD = GetVersionMayorBD();
     }
-    pool_ = std::make_unique<TIBConnectionPool>(nombre, "SYSDBA", BDCorvana.Password);
+    pool_ = TIBConnectionPool::Shared(nombre, "SYSDBA", BDCorvana.Password);
     // The settings store's attachment goes with the pool's after a bugcheck
-    // through a server, which takes the database again only once all are closed.
-    pool_->SetCloseOnBugcheck([this] { DBStorage.CloseIfBroken(); });
+    // through a server (which takes the database again only once all are
+    // closed) or a wait past the limit, and when it has gone unused as long
+    // as the pool lets an idle attachment wait.
+    pool_->SetOwnerCheck([this](std::chrono::milliseconds sinUso) { DBStorage.CloseIfBrokenOrUnused(sinUso); });
     // Prepared statements kept per pooled attachment; 0 keeps none.
     if (IniFile) {
       const int sentencias = LeerAjusteEntero(*IniFile, "DB Access", "SentenciasPorConexion");
@@ -404,7 +413,9 @@ std::unique_ptr<TIBLease> TFCorvanaSvcData::AbrirConexionHotel() {
   return pool_->Acquire();
 }
 
-bool TFCorvanaSvcData::BaseDatosAlcanzable() { return !pool_ || pool_->Answers(); }
+// Without a hotel database ([DB Access] BD empty, or not opened at the start)
+// there is none to reach: every call that needs it fails.
+bool TFCorvanaSvcData::BaseDatosAlcanzable() { return pool_ && pool_->Answers(); }
 
 std::unique_ptr<IModuloDatosSesion> TFCorvanaSvcData::CrearModuloDatosSesion() {
   return std::make_unique<TCorvanaSvcSessionData>();

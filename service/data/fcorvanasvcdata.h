@@ -6,8 +6,16 @@
 // FCorvanaSvcData (and, from business code and the API, through TSvcContext).
 //
 // The hotel database is reached through a pool: every call and job takes an
-// attachment and a transaction of its own (AbrirConexionHotel). BDCorvana
-// itself serves the start-up queries and the global settings store.
+// attachment and a transaction of its own (AbrirConexionHotel); the staff
+// app's calls to a company database that is the hotel's share it
+// (TIBConnectionPool::Shared). BDCorvana itself serves the start-up queries
+// and the global settings store, and is closed after a minute unused (the
+// pool's idle rule): an idle service keeps one attachment to the hotel
+// database, the one its calls used last.
+//
+// A call waits for the database's answer at most [DB Access] LimiteEsperaBD
+// seconds (platform/db/reachability.h: SetDatabaseWaitLimit), set for the
+// process while the module lives.
 //
 // When the database server stops or restarts, every attachment it dropped
 // is replaced: the pool's when they are next leased, BDCorvana's when the
@@ -229,7 +237,8 @@ class TFCorvanaSvcData : public TSvcContext {
   TVistaPaths* rutas_;
   TServiceLog* log_ = nullptr;   // installed as the process's log; lives until the process ends
   LogLimiter lineasDeLlamadas_;  // the warnings and errors of REST calls, per client address
-  std::unique_ptr<TIBConnectionPool> pool_;
+  std::shared_ptr<TIBConnectionPool> pool_;
+  std::chrono::milliseconds limiteAnterior_{0};  // the process's wait limit before this module
   std::mutex falloMotorMutex_;
   std::function<void()> alFallarMotor_;  // guarded by falloMotorMutex_
   bool terminado_ = false;

@@ -69,7 +69,7 @@ std::unique_ptr<TIBLease> ArrendarBaseEmpresa(const std::string& nombre, const s
     if (nueva) {
       if (base.pool) cerrar.push_back(std::move(base.pool));
       base.password = password;
-      base.pool = std::make_shared<TIBConnectionPool>(nombre, "SYSDBA", password);
+      base.pool = TIBConnectionPool::Shared(nombre, "SYSDBA", password);
       base.pool->SetStatementCache(g_sentencias, TIBDatabase().StatementIdleLimit);
     }
     base.usada = ahora;

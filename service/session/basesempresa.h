@@ -3,6 +3,8 @@
 // (TIBConnectionPool, with its statement cache and its leases) per database
 // name, shared by every call of the process, so that a call takes an
 // attachment that an earlier call opened and prepared instead of attaching.
+// A company database that is the hotel's is leased from the hotel's own pool
+// (TIBConnectionPool::Shared): the process keeps one set of attachments to it.
 //
 //   auto lease = ArrendarBaseEmpresa(nombre, password);  // EIBError when attaching fails
 //   TIBQuery q(lease->Database(), lease->Transaction());

@@ -201,22 +201,28 @@ TEST_F(FrameTest, OnlyDatabaseErrorsBecomeTheValueWhereTheOthersGoOn) {
   }
 }
 
-// A step whose failure must not fail the call: its failure is one level-2
-// line (a lost connection's too, naming what the step was for), and the
-// work goes on to its commit.
+// A step whose failure must not fail the call: one line, and the work goes
+// on to its commit. Where what the step follows is committed, a lost
+// connection is the outage's to count: a warning naming what to look at.
 TEST_F(FrameTest, AnAccessoryStepsFailureIsOneLineAndTheWorkGoesOnToItsCommit) {
   const api::Marco marco{.metodo = "Prueba", .conexion = Conexion::Llamada, .fallo = Fallo::Valor};
+  const auto perdida = [] { throw EIBError("connection shutdown", 335544856, -902, true); };
   struct Case {
     const char* name;
     std::function<void()> paso;
+    const char* siPerdida;  // the warning of a lost connection, or nullptr
+    int nivel;
     const char* linea;  // "" for none
   } cases[] = {
-      {"the step runs to its end", [] {}, ""},
-      {"a business refusal", [] { throw Exception("No hay canal"); }, "Paso de R7: No hay canal"},
+      {"the step runs to its end", [] {}, nullptr, kLogError, ""},
+      {"a business refusal", [] { throw Exception("No hay canal"); }, nullptr, kLogError, "Paso de R7: No hay canal"},
       {"a failure with a cause of its own", [] { throw api::EFalloConCausa("Sin usuarios", "Table unknown USR"); },
-       "Paso de R7: Table unknown USR"},
-      {"a lost connection", [] { throw EIBError("connection shutdown", 335544856, -902, true); },
-       "Paso de R7: connection shutdown"},
+       nullptr, kLogError, "Paso de R7: Table unknown USR"},
+      {"a lost connection", perdida, nullptr, kLogError, "Paso de R7: connection shutdown"},
+      {"a lost connection after a commit", perdida, "%s guardada; sin conexi\xC3\xB3n", kLogWarning,
+       "R7 guardada; sin conexi\xC3\xB3n"},
+      {"a refusal after a commit", [] { throw Exception("No hay canal"); }, "%s guardada", kLogError,
+       "Paso de R7: No hay canal"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,7 +233,9 @@ TEST_F(FrameTest, AnAccessoryStepsFailureIsOneLineAndTheWorkGoesOnToItsCommit) {
     EXPECT_EQ(api::Enmarcar(llamada, marco, -1,
                             [&](api::Trabajo& t) {
                               Insertar(t);
-                              hecho = api::PasoAccesorio(t.Svc(), "Paso de %s: ", "R7", c.paso);
+                              hecho = c.siPerdida ? api::PasoAccesorio(t.Svc(), "Paso de %s: ", "R7",
+                                                                       api::SiPerdida{c.siPerdida}, c.paso)
+                                                  : api::PasoAccesorio(t.Svc(), "Paso de %s: ", "R7", c.paso);
                               t.Confirmar();
                               return 1;
                             }),
@@ -238,7 +246,7 @@ TEST_F(FrameTest, AnAccessoryStepsFailureIsOneLineAndTheWorkGoesOnToItsCommit) {
       EXPECT_TRUE(log.empty());
     } else {
       ASSERT_EQ(log.size(), 1u);
-      EXPECT_EQ(log[0], std::make_pair(int(kLogError), std::string(c.linea)));
+      EXPECT_EQ(log[0], std::make_pair(c.nivel, std::string(c.linea)));
     }
   }
 }

@@ -4,8 +4,11 @@
 #include <ibase.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
+#include "platform/db/ibx_testing.h"
+#include "platform/db/reachability.h"
 #include "support/apagado_bd.h"
 #include "support/child_process.h"
 #include "support/testdb.h"
@@ -59,37 +62,122 @@ TEST(DbErrors, MissingFileAndUniqueKeyCarryFirebirdCodes) {
   EXPECT_THROW(q->Open(), EIBError);
 }
 
-// A statement whose cursor the server left when it went away ends with a
-// "request synchronization error": a lost connection when the attachment
-// does not answer either, else the statement's own error, the attachment
-// still in use.
-TEST(DbErrors, ARequestSynchronizationErrorIsALostConnectionOnlyWhenTheAttachmentIsGone) {
-  for (const bool apagada : {false, true}) {
-    SCOPED_TRACE(apagada ? "the database is shut down" : "the database answers");
+// A statement whose cursor the server left when it went away ends with its
+// cursor out of step ("request synchronization error", "Attempt to reopen
+// an open cursor", "Cursor is not open"): a lost connection when the
+// attachment does not answer either (raised as the connection's own error),
+// or when an outage of the database is under way (another attachment found
+// it lost), else the statement's own error, the attachment still in use and
+// the statement prepared anew. An I/O error on the file belongs to an outage
+// under way too, and is the statement's own without one.
+TEST(DbErrors, ACursorOutOfStepIsALostConnectionOnlyWhenTheAttachmentIsGoneOrItsDatabaseIsOut) {
+  enum class Estado { Responde, Apagada, EnCaida };
+  struct Caso {
+    long codigo;
+    const char* texto;
+    Estado estado;
+    bool perdida;
+  };
+  const Caso casos[] = {
+      {isc_req_sync, "request synchronization error", Estado::Responde, false},
+      {isc_req_sync, "request synchronization error", Estado::Apagada, true},
+      {isc_req_sync, "request synchronization error", Estado::EnCaida, true},
+      {isc_dsql_cursor_open_err, "Attempt to reopen an open cursor", Estado::Responde, false},
+      {isc_dsql_cursor_open_err, "Attempt to reopen an open cursor", Estado::Apagada, true},
+      {isc_dsql_cursor_open_err, "Attempt to reopen an open cursor", Estado::EnCaida, true},
+      {isc_cursor_not_open, "Cursor is not open", Estado::Responde, false},
+      {isc_cursor_not_open, "Cursor is not open", Estado::EnCaida, true},
+      {isc_io_read_err, "Error while trying to read from file", Estado::Responde, false},
+      {isc_io_read_err, "Error while trying to read from file", Estado::EnCaida, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.texto) + (c.estado == Estado::Responde  ? ", the database answers"
+                                         : c.estado == Estado::Apagada ? ", the database is shut down"
+                                                                       : ", an outage of the database under way"));
     TestDb t;
     // Under way when the server goes: its transaction started, its statement prepared.
     t.tr.StartTransaction();
     TIBQuery q(t.db, t.tr);
     q.SQL.Add("SELECT COUNT(*) FROM CONFIG");
     q.Prepare();
-    if (apagada) ApagarBaseDatos(t.fichero);
-    FailNextStatementForTesting(t.path, isc_req_sync);
+    if (c.estado == Estado::Apagada) ApagarBaseDatos(t.fichero);
+    if (c.estado == Estado::EnCaida) {
+      TIBDatabase otra;
+      otra.DatabaseName = t.path;
+      otra.Open();
+      TIBTransaction tr(otra);
+      TIBQuery lost(otra, tr);
+      lost.SQL.Add("SELECT 1 FROM RDB$DATABASE");
+      FailNextStatementForTesting(t.path, isc_net_read_err);
+      EXPECT_THROW(lost.Open(), EIBError);
+      ASSERT_FALSE(DatabaseReachable(t.path));
+    }
+    FailNextStatementForTesting(t.path, c.codigo);
     try {
       q.Open();
       ADD_FAILURE() << "the statement ran";
     } catch (const EIBError& e) {
-      EXPECT_EQ(e.IBErrorCode, isc_req_sync);
-      EXPECT_NE(std::string(e.what()).find("request synchronization error"), std::string::npos) << e.what();
-      EXPECT_EQ(e.IsConnectionLost(), apagada);
+      // The connection's own error when it was asked, else the statement's.
+      if (c.estado == Estado::Apagada) {
+        EXPECT_EQ(e.IBErrorCode, isc_att_shutdown) << e.what();
+      } else {
+        EXPECT_EQ(e.IBErrorCode, c.codigo);
+        EXPECT_NE(std::string(e.what()).find(c.texto), std::string::npos) << e.what();
+      }
+      EXPECT_EQ(e.IsConnectionLost(), c.perdida);
       EXPECT_FALSE(e.IsBugcheck());
     }
-    EXPECT_EQ(t.db.Broken(), apagada);
-    if (apagada) {
-      EncenderBaseDatos(t.fichero);
-    } else {
+    EXPECT_EQ(t.db.Broken(), c.perdida);
+    if (c.estado == Estado::Apagada) EncenderBaseDatos(t.fichero);
+    if (!c.perdida) {
       EXPECT_NO_THROW(q.Open());
       EXPECT_FALSE(q.Eof());
     }
+    q.Close();
+    TIBDatabase nueva;  // the database answers again: its outage is over for the process
+    nueva.DatabaseName = t.path;
+    nueva.Open();
+    EXPECT_TRUE(DatabaseReachable(t.path));
+  }
+}
+
+// A forward-only cursor whose close fails (the connection went meanwhile:
+// the client library still counts the cursor open) is never run again: the
+// statement prepares anew when it runs next, and the failure counts as the
+// lost connection it is. Here the attachment still answers, so the
+// statement runs; it never meets "Attempt to reopen an open cursor".
+TEST(DbErrors, ACursorThatDidNotCloseIsNeverRunAgain) {
+  struct Caso {
+    const char* nombre;
+    std::function<void(TestDb&, TIBSQL&)> cerrar;  // what closes the cursor, and fails
+  };
+  const Caso casos[] = {
+      {"the statement run again", [](TestDb&, TIBSQL&) {}},
+      {"the end of its transaction", [](TestDb& t, TIBSQL&) { t.tr.Commit(); }},
+      {"its close", [](TestDb&, TIBSQL& s) { s.Close(); }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TestDb t;
+    for (const char* n : {"a", "b", "c"}) InsertConfig(t.db, t.tr, "R", n);
+    t.tr.Commit();
+    TIBSQL s(t.db, t.tr);
+    s.SQL.Add("SELECT OPTIONNAME FROM CONFIG WHERE SECTION = 'R' ORDER BY OPTIONNAME");
+    s.ExecQuery();
+    ASSERT_TRUE(s.Open());
+    FailNextCursorCloseForTesting(t.path, isc_net_read_err);
+    c.cerrar(t, s);
+    try {
+      s.ExecQuery();
+      EXPECT_EQ(s.FieldByName("OPTIONNAME").AsString(), "a");
+    } catch (const EIBError& e) {
+      ADD_FAILURE() << e.what();
+    }
+    EXPECT_TRUE(t.db.Broken()) << "the failed close was not taken for a lost connection";
+    s.Close();
+    t.tr.Rollback();
+    t.db.Close();
+    t.db.Open();  // the database answers again: its outage is over for the process
   }
 }
 

@@ -8,10 +8,18 @@ TAG-<n>, so that what each answer said can be checked against the database.
         and JSON when odd, one night from day FIRST + i % CYCLE (days from
         today); with KILL_PID, that process is killed KILL_AFTER seconds after
         they were let go.
-  load  PORTS TAG DNI STOP TYPE FIRST THREADS
+  load  PORTS TAG DNI STOP TYPE FIRST THREADS [CALLS]
         THREADS loops of a save (each a night of its own from day FIRST) and a
         search, spread over the ports, until the file STOP exists (two
         minutes at most); a save that failed is followed by a pause of 0.2 s.
+        With CALLS, every call (save or search) also gets a line there: port,
+        kind, the time it was sent (seconds since the epoch), the seconds it
+        took, its outcome and (a save's) answer.
+  watch PORTS STOP OUT
+        each instance's health method (Conectado) asked every 0.25 s until
+        the file STOP exists; OUT gets a line per answer: port, the time it
+        was asked (seconds since the epoch), the seconds it took and the
+        answer ("true", "false", or "error" without one).
   back  PORTS BOUND
         each instance's search, asked again and again until it answers, for
         at most BOUND seconds; prints the seconds each took.
@@ -118,8 +126,14 @@ def race(ports, tag, dni, n, room_type, first, cycle, kill_pid=None, kill_after=
     report(rows)
 
 
-def load(ports, tag, dni, stop, room_type, first, threads):
+def load(ports, tag, dni, stop, room_type, first, threads, calls=None):
     rows, lock = [], threading.Lock()
+    log = open(calls, "w") if calls else None
+
+    def note(port, kind, sent, took, result, answer=""):
+        if log:
+            with lock:
+                log.write(f"{port}\t{kind}\t{sent:.3f}\t{took:.3f}\t{result}\t{answer.replace(chr(10), ' ')}\n")
     counter = iter(range(1_000_000))
     end = time.monotonic() + 120
 
@@ -130,19 +144,47 @@ def load(ports, tag, dni, stop, room_type, first, threads):
                 n = next(counter)
             holder = f"{tag}-{n}"
             path = save_path(dni + n, holder, "text" if n % 2 == 0 else "json", room_type, first + n)
+            sent = time.time()
             result = timed_save(port, path, 70)
+            note(port, "save", sent, result[2], result[0], result[1])
             with lock:
                 rows.append((holder, *result))
             if result[0] != "saved":
                 time.sleep(0.2)
-            request(port, BASE + "GetTiposHabitacionJSON", timeout=30)
+            sent, start = time.time(), time.monotonic()
+            status, _ = request(port, BASE + "GetTiposHabitacionJSON", timeout=30)
+            note(port, "search", sent, time.monotonic() - start, "answered" if status == 200 else f"HTTP {status}")
 
     workers = [threading.Thread(target=loop, args=(k,)) for k in range(threads)]
     for t in workers:
         t.start()
     for t in workers:
         t.join()
+    if log:
+        log.close()
     report(rows)
+
+
+def watch(ports, stop, out):
+    lock = threading.Lock()
+    end = time.monotonic() + 300
+
+    def one(port):
+        while not os.path.exists(stop) and time.monotonic() < end:
+            sent, start = time.time(), time.monotonic()
+            status, body = request(port, BASE + "Conectado", timeout=60)
+            answer = "error"
+            if status == 200:
+                answer = "true" if json.loads(body)["result"][0] else "false"
+            with lock:
+                out.write(f"{port}\t{sent:.3f}\t{time.monotonic() - start:.3f}\t{answer}\n")
+            time.sleep(0.25)
+
+    threads = [threading.Thread(target=one, args=(port,)) for port in ports]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
 
 
 def back(ports, bound):
@@ -165,7 +207,10 @@ def main(argv):
         kill = (int(argv[9]), float(argv[10])) if len(argv) > 10 else (None, 0.0)
         race(ports, argv[3], int(argv[4]), int(argv[5]), argv[6], int(argv[7]), int(argv[8]), *kill)
     elif command == "load":
-        load(ports, argv[3], int(argv[4]), argv[5], argv[6], int(argv[7]), int(argv[8]))
+        load(ports, argv[3], int(argv[4]), argv[5], argv[6], int(argv[7]), int(argv[8]), *argv[9:10])
+    elif command == "watch":
+        with open(argv[4], "w") as out:
+            watch(ports, argv[3], out)
     elif command == "back":
         return back(ports, float(argv[3]))
     else:

@@ -19,15 +19,26 @@
 #      stopped in SuperClassic) and starts again: every instance answers
 #      within 5 s of the server taking connections again, every booking
 #      answered as saved is stored and none answered as failed is;
-#   7. one instance killed during 30 saves: the others store every save
+#   7. saves, searches and the health method (Conectado) going on while the
+#      server is frozen (SIGSTOP) for 10 s, with a limit of 3 s on a wait for
+#      the database ([DB Access] LimiteEsperaBD): every search and health
+#      check is answered within the limit + 2 s, and every save too unless
+#      its answer waits for the server's return to tell whether its commit
+#      was done; the health method says false within the limit + 1 s and no
+#      more true until the server goes on; every instance answers within 5 s
+#      of the server going on (SIGCONT), and nothing is lost or doubled;
+#   8. one instance killed during 30 saves: the others store every save
 #      sent to them;
-#   8. two instances on a copy of the hotel whose PAIS data pages are
-#      corrupt: every list of countries meets a bugcheck ("internal Firebird
-#      consistency check"); once the pages are written back, both answer
-#      again within 30 s without a restart (in Super mode the server takes
-#      the database again only once both have closed every attachment to
-#      it), and each logs the failure once and its end once;
-# and after each of 4 to 7 no room is in two overlapping live bookings.
+#   9. three instances on a copy of the hotel whose PAIS data pages are
+#      corrupt, the third one quiet (it gets no call meanwhile): for 20 s
+#      every list of countries on the other two meets a bugcheck ("internal
+#      Firebird consistency check"); once the pages are written back, both
+#      answer again within 5 s without a restart (in Super mode the server
+#      takes the database again only once every instance has closed every
+#      attachment to it, the quiet one too);
+# and after each of 4 to 8 no room is in two overlapping live bookings; each
+# outage of 6, 7 and 9 is logged by each instance in one pair of lines ("Sin
+# conexión ..." and "... responde de nuevo"), with no other error line.
 #
 # The server: /usr/sbin/firebird with its own firebird.conf, security
 # database, lock and temporary folders under WORK (FIREBIRD, FIREBIRD_LOCK,
@@ -40,7 +51,7 @@
 #   tests/scripts/fbserver_test.sh TEST_API SERVICE MAKE_DEMO FBSERVER_TOOL WORK
 # (ctest -R '^fbserver$' runs it with the build's programs and WORK=build/fbserver.)
 # FBSERVER_SUITES=0 leaves out the REST suites; FBSERVER_SHARDS sets how many
-# test_api processes share them (3); FBSERVER_MODES the modes of 4 to 7
+# test_api processes share them (3); FBSERVER_MODES the modes of 4 to 9
 # ("Super SuperClassic").
 set -euo pipefail
 
@@ -144,13 +155,16 @@ for room in TRI:501 TRI:502 TRI:503 QUA:601 QUA:602 QUA:603 QUA:604 QUA:605; do
 done
 
 # An instance's settings: NAME on DATABASE of the server (its HTTP port
-# kept, or a free one the first time).
-declare -A HTTP_PORT INSTANCE_PID
+# kept, or a free one the first time), a wait for the database bounded by
+# WAIT_LIMIT seconds.
+WAIT_LIMIT=3
+declare -A HTTP_PORT INSTANCE_PID FROM
 configure() {
   local product="$WORK/$1/Tavero/Corvana"
   [ -n "${HTTP_PORT[$1]:-}" ] || HTTP_PORT[$1]="$(free_port)"
   "$TOOL" ajuste "$product/CorvanaSvc.ini" Server HttpPort "${HTTP_PORT[$1]}"
   "$TOOL" ajuste "$product/CorvanaSvc.ini" "DB Access" BD "$SERVER:$DATA/$2"
+  "$TOOL" ajuste "$product/CorvanaSvc.ini" "DB Access" LimiteEsperaBD "$WAIT_LIMIT"
   "$TOOL" password "$product/CorvanaSvc.ini"
   "$TOOL" ajuste "$product/QEWA.ini" Sistema IPServidor "$SERVER"
   "$TOOL" ajuste "$product/QEWA.ini" Sistema RutaBD "$DATA"
@@ -180,6 +194,49 @@ log_lines() {  # PATTERN NAME...: the lines of their logs that hold PATTERN
   local pattern="$1" name
   shift
   for name in "$@"; do LC_ALL=C grep -ah -- "$pattern" "$WORK/$name"/Tavero/Corvana/CorvanaSvc_*.log || true; done
+}
+log_length() {  # NAME: the lines its log holds now
+  cat "$WORK/$1"/Tavero/Corvana/CorvanaSvc_*.log 2>/dev/null | wc -l
+}
+# NAME FROM DATABASE [ALLOWED]: how the instance logged an outage of
+# DATABASE after line FROM of its log: "LOST/BACK/OTHERS", the lines saying
+# the database is lost, those saying it is back, and the other error lines
+# (but those holding ALLOWED), which are printed on stderr.
+outage_lines() {
+  local lines lost back others
+  lines="$(cat "$WORK/$1"/Tavero/Corvana/CorvanaSvc_*.log | tail -n +$(($2 + 1)))"
+  lost="$(LC_ALL=C grep -ac "Sin conexi.n con la base de datos $SERVER:$DATA/$3" <<<"$lines" || true)"
+  back="$(LC_ALL=C grep -ac "La base de datos $SERVER:$DATA/$3 responde de nuevo" <<<"$lines" || true)"
+  others="$(LC_ALL=C grep -a ', 2, ' <<<"$lines" | LC_ALL=C grep -av "Sin conexi.n con la base de datos" |
+    LC_ALL=C grep -av -- "${4:-^$}" || true)"
+  [ -z "$others" ] || printf '%s\n' "$others" | head -n 5 | cut -c 1-300 | sed 's/^/     /' >&2
+  echo "$lost/$back/$(grep -c . <<<"$others" || true)"
+}
+# OUT WHAT: every instance answers a search within 5 s (of WHAT: now), each
+# one's time in OUT; the load of saves (LOAD_PID) goes on 2 s more and ends.
+answers_again_and_load_ends() {
+  local ok=1
+  python3 "$SAVES" back "$PORTS" 5 >"$1" || ok=0
+  sed 's/^\([0-9]*\)\t\([0-9.]*\)\t\(.*\)/   the instance on port \1: \3 after \2 s/' "$1"
+  check "every instance answers within 5 s of $2" [ "$ok" = 1 ]
+  sleep 2
+  touch "$WORK/load.stop"
+  wait "$LOAD_PID" || fail "the load of saves"
+}
+# WHAT DATABASE NAME...: each instance logged the outage of DATABASE after
+# line FROM[NAME] of its log once, its end once, and no other error line.
+outage_once() {
+  local what="$1" database="$2" name counts
+  shift 2
+  for name in "$@"; do
+    counts="$(outage_lines "$name" "${FROM[$name]}" "$database")"
+    echo "   $name logged the $what ${counts%%/*} time(s), its end $(cut -d/ -f2 <<<"$counts") time(s), other error lines ${counts##*/}"
+    check "$name logs the $what once, its end once, no other error line" [ "$counts" = 1/1/0 ]
+  done
+}
+# A statement run again on a cursor its failed attachment left open.
+reopened_cursors() {
+  log_lines "Attempt to reopen an open cursor" inst1 inst2 inst3 | wc -l
 }
 
 # ---------------------------------------------------------------- 2. the company lookup
@@ -286,51 +343,138 @@ PY
 countries() {  # NAME: whether the instance lists the countries
   curl -sk --max-time 30 "https://127.0.0.1:${HTTP_PORT[$1]}/cloud/service/TCorvanaSvc/GetPaisesJSON" | grep -q CODIGO_PAIS
 }
+room_types() {  # NAME: whether the instance lists the room types
+  curl -sk --max-time 30 "https://127.0.0.1:${HTTP_PORT[$1]}/cloud/service/TCorvanaSvc/GetTiposHabitacionJSON" |
+    grep -q TIPOHAB
+}
+# 9. inst1 and inst2 get calls, inst3 none once it has answered one (it
+# keeps the attachments of that call).
+BAD_PAGES=20
 bugcheck_recovered() {
-  say "8. two instances on a copy of the hotel with corrupt PAIS pages ($MODE): a bugcheck, then the pages written back"
+  say "9. three instances on a copy of the hotel with corrupt PAIS pages ($MODE), inst3 quiet: bugchecks for $BAD_PAGES s, then the pages written back"
   cp "$DATA/HOTEL.FDB" "$DATA/BUG.FDB"
   [ ${#AS_SERVER[@]} -eq 0 ] || chown firebird:firebird "$DATA/BUG.FDB"
-  local rel pages name i t0 waited
+  local rel pages name t0 waited asked=0 failed=0
   rel="$(sql BUG.FDB "SELECT RDB\$RELATION_ID FROM RDB\$RELATIONS WHERE RDB\$RELATION_NAME='PAIS';")"
   pages="$(corrupt_pages "$WORK/BUG.pages" "$DATA/BUG.FDB" "$rel")"
   echo "   $pages data pages of PAIS made corrupt"
-  for name in inst1 inst2; do
+  for name in inst1 inst2 inst3; do
     configure "$name" BUG.FDB
     for f in "$WORK/$name"/Tavero/Corvana/CorvanaSvc_*.log; do [ -f "$f" ] && mv "$f" "$f.before-bug-$MODE"; done
+    FROM[$name]=0
     start_instance "$name"
   done
-  answers inst1 inst2
-  local failed=0
-  for i in 1 2 3 4 5; do
-    for name in inst1 inst2; do countries "$name" || failed=$((failed + 1)); done
-  done
-  echo "   lists of countries failed: $failed of 10; the bugcheck logged: $(log_lines 'consistency check' inst1 inst2 | wc -l) line(s)"
-  check "every list of countries on the corrupt pages fails" [ "$failed" = 10 ]
-  corrupt_pages restore "$WORK/BUG.pages" "$DATA/BUG.FDB"
+  answers inst1 inst2 inst3
+  for name in inst1 inst2 inst3; do room_types "$name" || fail "instance $name did not list the room types"; done
   t0=$SECONDS
+  while [ $((SECONDS - t0)) -lt "$BAD_PAGES" ]; do
+    for name in inst1 inst2; do
+      asked=$((asked + 1))
+      countries "$name" || failed=$((failed + 1))
+    done
+    sleep 0.5
+  done
+  echo "   lists of countries failed: $failed of $asked"
+  check "every list of countries on the corrupt pages fails" [ "$failed" = "$asked" ]
+  corrupt_pages restore "$WORK/BUG.pages" "$DATA/BUG.FDB"
+  t0="$(date +%s.%N)"
   for name in inst1 inst2; do
     until countries "$name"; do
-      [ $((SECONDS - t0)) -lt 30 ] || break
-      sleep 0.5
+      awk -v t0="$t0" -v t="$(date +%s.%N)" 'BEGIN { exit !(t - t0 < 30) }' || break
+      sleep 0.2
     done
   done
-  waited=$((SECONDS - t0))
-  countries inst1 && countries inst2 && echo "   both answer again ${waited} s after the pages were written back" ||
-    echo "   FAILED: not both answer ${waited} s after the pages were written back" >&2
-  check "both instances answer again after the bugcheck, without a restart" countries inst1
-  check "both instances answer again after the bugcheck, without a restart" countries inst2
-  # The end is told at the first call that ends well 10 s after the last bugcheck.
+  waited="$(awk -v t0="$t0" -v t="$(date +%s.%N)" 'BEGIN { printf "%.1f", t - t0 }')"
+  if countries inst1 && countries inst2; then
+    echo "   inst1 and inst2 answer again $waited s after the pages were written back, inst3 asked nothing (load average $(cut -d' ' -f1-3 /proc/loadavg))"
+  else
+    echo "   FAILED: not both answer $waited s after the pages were written back" >&2
+  fi
+  check "both busy instances answer again within 5 s of the pages written back, without a restart" \
+    awk -v w="$waited" 'BEGIN { exit !(w <= 5) }'
+  check "both busy instances answer again after the bugcheck" countries inst1
+  check "both busy instances answer again after the bugcheck" countries inst2
+  # The end is told at the first call that ends well 10 s after the last
+  # bugcheck; the quiet instance's is its next call.
   sleep 11
   for name in inst1 inst2; do countries "$name" || true; done
-  for name in inst1 inst2; do
-    lost="$(log_lines "Sin conexi.n con la base de datos $SERVER:$DATA/BUG.FDB" "$name" | wc -l)"
-    back="$(log_lines "La base de datos $SERVER:$DATA/BUG.FDB responde de nuevo" "$name" | wc -l)"
-    echo "   $name logged the failure $lost time(s), its end $back time(s)"
-    check "$name logs the bugcheck once and its end once" [ "$lost/$back" = 1/1 ]
-  done
-  stop_instances inst1 inst2
+  room_types inst3 || true
+  outage_once bugcheck BUG.FDB inst1 inst2
+  counts="$(outage_lines inst3 0 BUG.FDB)"
+  echo "   the quiet inst3 logged the failure ${counts%%/*} time(s), its end $(cut -d/ -f2 <<<"$counts") time(s), other error lines ${counts##*/}"
+  check "the quiet inst3 logs the bugcheck it met once and its end once, no other error line" \
+    [ "$counts" = 1/1/0 -o "$counts" = 0/0/0 ]
+  check "no statement ran again on a cursor left open" [ "$(reopened_cursors)" = 0 ]
+  stop_instances inst1 inst2 inst3
   rm -f "$DATA/BUG.FDB"
 }
+
+# ---------------------------------------------------------------- 7. a frozen server
+# Saves, searches and health checks on the three while the server is stopped
+# (SIGSTOP) for FROZEN seconds, then goes on (SIGCONT). The times are seconds
+# since the epoch; a call "meets" the freeze when it was sent before the
+# server went on and answered after it froze.
+FROZEN=10
+frozen_server() {
+  say "7. saves, searches and health checks while the server is frozen for $FROZEN s (a wait for the database bounded by $WAIT_LIMIT s)"
+  local name t_stop t_cont calls watch
+  for name in inst1 inst2 inst3; do FROM[$name]="$(log_length "$name")"; done
+  rm -f "$WORK/load.stop"
+  calls="$WORK/calls7.$M.out" watch="$WORK/watch7.$M.out"
+  python3 "$SAVES" load "$PORTS" "${M}7" "$((DNI + 50000))" "$WORK/load.stop" QUA $((1400 + 400 * m)) 6 "$calls" \
+    >"$WORK/load7.$M.out" &
+  LOAD_PID=$!
+  python3 "$SAVES" watch "$PORTS" "$WORK/load.stop" "$watch" &
+  local watch_pid=$!
+  sleep 4
+  t_stop="$(date +%s.%N)"
+  fbserver_pause
+  sleep "$FROZEN"
+  t_cont="$(date +%s.%N)"
+  fbserver_resume
+  answers_again_and_load_ends "$WORK/back7.$M.out" "the server going on"
+  wait "$watch_pid" || fail "the health checks"
+  echo "   load average $(cut -d' ' -f1-3 /proc/loadavg)"
+  # Calls that met the freeze: how many of each kind, the longest wait, the
+  # saves answered once the server went on because their commit met the
+  # freeze (the instance says so: "La conexión se perdió al confirmar la
+  # reserva <locator>, que quedó guardada"), and the calls answered late.
+  local n_search most_search n_save most_save after late
+  log_lines "La conexi.n se perdi. al confirmar la reserva" inst1 inst2 inst3 |
+    LC_ALL=C sed -n 's/.*confirmar la reserva \([0-9A-Za-z]*\),.*/\1/p' >"$WORK/commits7.$M.out"
+  read -r n_search most_search n_save most_save after late < <(awk -F'\t' -v s="$t_stop" -v c="$t_cont" -v b="$WAIT_LIMIT" '
+    FILENAME != ARGV[2] { confirmed[$1] = 1; next }
+    $3 < c && $3 + $4 > s {
+      n[$2]++; if ($4 > most[$2]) most[$2] = $4
+      if ($4 > b + 2) {
+        if ($2 == "save" && $5 == "saved" && ($6 in confirmed)) after++
+        else { late++; print "     late: " $0 > "/dev/stderr" }
+      }
+    }
+    END { printf "%d %.1f %d %.1f %d %d\n", n["search"], most["search"], n["save"], most["save"], after, late }' \
+    "$WORK/commits7.$M.out" "$calls")
+  echo "   met the freeze: $n_search searches (the longest $most_search s), $n_save saves (the longest $most_save s; $after whose commit met it, answered once the server went on); answered later than $((WAIT_LIMIT + 2)) s: $late"
+  check "every call that met the freeze answered within the limit + 2 s (but a save whose commit met it)" [ "$late" = 0 ]
+  # The health method: how many instances said false while frozen and the
+  # latest first false, the longest check, the true answers asked after the
+  # limit + 1 s and before the server went on.
+  local said last most wrong
+  read -r said last most wrong < <(awk -F'\t' -v s="$t_stop" -v c="$t_cont" -v b="$WAIT_LIMIT" '
+    $2 < c && $2 + $3 > s { if ($3 > most) most = $3 }
+    $2 >= s && $2 < c && $4 == "false" && (!($1 in first) || $2 + $3 < first[$1]) { first[$1] = $2 + $3 }
+    $2 > s + b + 1 && $2 + $3 < c && $4 == "true" { wrong++ }
+    END { worst = 0; for (p in first) { n++; if (first[p] - s > worst) worst = first[p] - s }
+          printf "%d %.1f %.1f %d\n", n, worst, most, wrong }' "$watch")
+  echo "   the health method: $said of 3 said false, the last $last s after the freeze; the longest check $most s; true while frozen: $wrong"
+  check "the health method says false within the limit + 1 s" \
+    awk -v n="$said" -v t="$last" -v b="$WAIT_LIMIT" 'BEGIN { exit !(n == 3 && t <= b + 1) }'
+  check "the health method answers within the limit + 2 s, never true while frozen" \
+    awk -v t="$most" -v w="$wrong" -v b="$WAIT_LIMIT" 'BEGIN { exit !(t <= b + 2 && w == 0) }'
+  check "the answers of the saves across the freeze agree with the database" agree "$WORK/load7.$M.out" "${M}7"
+  check "saves stored after the freeze" grep -q $'\tsaved\t' <(tail -n 12 "$WORK/load7.$M.out")
+  outage_once "frozen server" HOTEL.FDB inst1 inst2 inst3
+}
+
 FAILED_CHECKS=()
 check() {  # WHAT CONDITION...: records WHAT when the condition is false
   local what="$1"
@@ -404,6 +548,7 @@ for MODE in $MODES; do
   [ "$m" != 1 ] || login_bound
 
   say "6. saves and searches while the server $([ "$MODE" = Super ] && echo "is killed" || echo "stops") and starts again"
+  for name in inst1 inst2 inst3; do FROM[$name]="$(log_length "$name")"; done
   rm -f "$WORK/load.stop"
   python3 "$SAVES" load "$PORTS" "${M}6" "$((DNI + 30000))" "$WORK/load.stop" QUA $((200 + 400 * m)) 6 \
     >"$WORK/load6.$M.out" &
@@ -412,36 +557,24 @@ for MODE in $MODES; do
   if [ "$MODE" = Super ]; then fbserver_kill; else fbserver_stop; fi
   sleep 2
   fbserver_launch || fail "$FBSERVER_ERROR"
-  back_ok=1
-  python3 "$SAVES" back "$PORTS" 5 >"$WORK/back6.$M.out" || back_ok=0
-  sed 's/^\([0-9]*\)\t\([0-9.]*\)\t\(.*\)/   the instance on port \1: \3 after \2 s/' "$WORK/back6.$M.out"
-  check "every instance answers within 5 s of the server's return" [ "$back_ok" = 1 ]
-  sleep 2
-  touch "$WORK/load.stop"
-  wait "$LOAD_PID" || fail "the load of saves"
+  answers_again_and_load_ends "$WORK/back6.$M.out" "the server's return"
   check "the answers of the saves across the restart agree with the database" agree "$WORK/load6.$M.out" "${M}6"
   check "saves stored after the restart" grep -q $'\tsaved\t' <(tail -n 12 "$WORK/load6.$M.out")
-  for name in inst1 inst2 inst3; do
-    lost="$(log_lines "Sin conexi.n con la base de datos $SERVER:$DATA/HOTEL.FDB" "$name" | wc -l)"
-    back="$(log_lines "La base de datos $SERVER:$DATA/HOTEL.FDB responde de nuevo" "$name" | wc -l)"
-    # Other lines of the outage: one for each call that failed, as before. A
-    # booking stored just before the server went whose event and channel push
-    # were cut off keeps its line ("Error tras guardar la reserva <locator>"):
-    # that call did not fail, and the line says what the hotel must push again.
-    others="$(log_lines "the connection" "$name" |
-      LC_ALL=C grep -avc "Sin conexi.n con la base de datos\|Error tras guardar la reserva" || true)"
-    echo "   $name logged the outage $lost time(s), its end $back time(s), a failed call's lost connection $others time(s)"
-    [ "$others" = 0 ] || log_lines "the connection" "$name" |
-      LC_ALL=C grep -av "Sin conexi.n con la base de datos\|Error tras guardar la reserva" | head -n 3 | sed 's/^/     /'
-    check "$name logs the outage once, its end once, no call's lost connection" [ "$lost/$back/$others" = 1/1/0 ]
-  done
+  # A booking stored just before the server went whose event and channel
+  # push were cut off keeps its warning ("La reserva <locator> quedó
+  # guardada, pero sin conexión ..."): the line says what the hotel must push
+  # again. A failed call writes none.
+  outage_once outage HOTEL.FDB inst1 inst2 inst3
+  check "no statement ran again on a cursor left open" [ "$(reopened_cursors)" = 0 ]
 
-  say "7. 30 saves across the three, one instance killed during them"
-  python3 "$SAVES" race "$PORTS" "${M}7" "$((DNI + 40000))" 30 QUA $((150 + 10 * m)) 6 "${INSTANCE_PID[inst3]}" 0.3 \
-    >"$WORK/race7.$M.out"
+  frozen_server
+
+  say "8. 30 saves across the three, one instance killed during them"
+  python3 "$SAVES" race "$PORTS" "${M}8" "$((DNI + 40000))" 30 QUA $((150 + 10 * m)) 6 "${INSTANCE_PID[inst3]}" 0.3 \
+    >"$WORK/race8.$M.out"
   wait "${INSTANCE_PID[inst3]}" 2>/dev/null || true
-  check "the answers of the saves with an instance killed agree with the database" agree "$WORK/race7.$M.out" "${M}7"
-  others="$(awk -F'\t' '{ split($1, p, "-"); if (p[2] % 3 != 2) n[$2]++ } END { print n["saved"] + 0 "/" n["failed"] + n["unanswered"] + 0 }' "$WORK/race7.$M.out")"
+  check "the answers of the saves with an instance killed agree with the database" agree "$WORK/race8.$M.out" "${M}8"
+  others="$(awk -F'\t' '{ split($1, p, "-"); if (p[2] % 3 != 2) n[$2]++ } END { print n["saved"] + 0 "/" n["failed"] + n["unanswered"] + 0 }' "$WORK/race8.$M.out")"
   echo "   the saves sent to the two others: stored/not $others (expected 20/0)"
   check "the other instances store every save sent to them" [ "$others" = 20/0 ]
 
@@ -449,7 +582,6 @@ for MODE in $MODES; do
   echo "   rooms in two overlapping live bookings: $rooms"
   check "no room in two overlapping live bookings" [ "$rooms" = 0 ]
   stop_instances inst1 inst2
-  unset 'INSTANCE_PID[inst3]'
   bugcheck_recovered
 done
 

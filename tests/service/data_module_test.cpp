@@ -2,7 +2,9 @@
 // settings files.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "foundation/conexionbd.h"
 #include "foundation/configalmacen.h"
@@ -12,6 +14,7 @@
 #include "platform/scramble.h"
 #include "service/data/fcorvanasvcdata.h"
 #include "service/server/corvanasvcserver.h"
+#include "service/session/basesempresa.h"
 #include "service_support.h"
 
 namespace fs = std::filesystem;
@@ -247,4 +250,46 @@ TEST(DataModule, SecretsComeFromTheSettingsFileWithTheirOldDefaults) {
   EXPECT_EQ(datos->PasswordBD(), "otra clave");
   inst.Ajuste("Server", "PassphraseCertificado", "no es hex");
   EXPECT_THROW(datos->PassphraseCertificado(), EConvertError);
+}
+
+// An idle service keeps one attachment to its hotel database, the one its
+// calls used last, whatever calls it served: the booking site's (the hotel
+// pool) and the staff app's on a company database that is the hotel's (one
+// pool serves both), and the settings store's own attachment closes once
+// unused as long as the pool lets an idle attachment wait.
+TEST(DataModule, AnIdleServiceKeepsOneAttachmentToTheHotelDatabase) {
+  using namespace std::chrono_literals;
+  Instalacion inst;
+  const std::string hotel = inst.CrearHotel();
+  auto datos = inst.Arrancar();
+  ASSERT_FALSE(datos->Terminado());
+  struct Cierre {
+    ~Cierre() { CerrarBasesEmpresa(); }  // the company pools the process keeps
+  } cierre;
+  const std::shared_ptr<TIBConnectionPool> pool = TIBConnectionPool::Shared(hotel, "SYSDBA", datos->PasswordBD());
+  pool->SetCloseAfterIdle(300ms);
+  const auto leer = [](TIBLease& lease) {
+    TIBQuery q(lease.Database(), lease.Transaction());
+    q.SQL.Add("SELECT COUNT(*) FROM CONFIG");
+    q.Open();
+  };
+  {
+    auto web = datos->AbrirConexionHotel();
+    auto personal = ArrendarBaseEmpresa(hotel, datos->PasswordBD());  // at the same time
+    leer(*web);
+    leer(*personal);
+  }
+  leer(*ArrendarBaseEmpresa(hotel, datos->PasswordBD()));
+  datos->DBStorage.ReadString("Prueba\\Clave", "");
+  const auto otras = [&] {
+    return Consultar(hotel, "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND "
+                            "MON$SYSTEM_FLAG = 0");
+  };
+  std::string quedan = otras();
+  for (const auto hasta = std::chrono::steady_clock::now() + 10s;
+       quedan != "1" && std::chrono::steady_clock::now() < hasta; quedan = otras())
+    std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(quedan, "1") << "attachments the idle service keeps to its hotel database";
+  // The store opens its attachment again when it next reads.
+  EXPECT_EQ(datos->DBStorage.ReadString("Prueba\\Clave", "ninguno"), "ninguno");
 }

@@ -77,8 +77,9 @@ struct BaseDeServidor {
     OpenedThroughAServerForTesting(db.path);
     propia.DatabaseName = db.path;
     propia.Open();
-    pool.SetCloseOnBugcheck([this] {
-      if (propia.Broken()) propia.Close();
+    pool.SetOwnerCheck([this](std::chrono::milliseconds) {
+      if (!propia.Connected() || !propia.Broken()) return;
+      propia.Close();
       ++cierres;
     });
   }
@@ -468,6 +469,35 @@ TEST(ConnectionPool, ABugcheckThroughAServerClosesEveryAttachmentToThatDatabase)
   EXPECT_TRUE(oyente.cambios[1].reachable);
   propia.Open();  // the owner's next use
   EXPECT_FALSE(propia.Broken());
+}
+
+// Through a server, a pool that lends nothing asks its database every two
+// seconds whether it answers: the bugcheck it meets there (a server that met
+// one answers "can't continue after bugcheck" to every attachment, and takes
+// the database again only once all are closed) closes every attachment of
+// the process to the database, its idle ones and the owner's, with no call.
+TEST(ConnectionPool, AQuietPoolLearnsOfABugcheckWithoutACall) {
+  BaseDeServidor base;
+  TIBConnectionPool& pool = base.pool;
+  {
+    auto a = pool.Acquire(), b = pool.Acquire();
+    for (TIBLease* l : {a.get(), b.get()}) Conexion(*l);
+  }
+  ASSERT_EQ(pool.IdleCount(), 2u);
+  ASSERT_EQ(base.Otras(), 3);
+  Oyente oyente;
+  // Nothing else of the test touches the database until the pool has asked.
+  FailNextStatementForTesting(base.db.path, isc_bug_check, "can't continue after bugcheck");
+  const auto desde = std::chrono::steady_clock::now();
+  base.EsperarCierres();
+  EXPECT_LT(std::chrono::steady_clock::now() - desde, std::chrono::seconds(5)) << "no call, and no check either";
+  EXPECT_EQ(pool.IdleCount(), 0u);
+  EXPECT_FALSE(base.propia.Connected());
+  EXPECT_EQ(base.Otras(), 0);
+  ASSERT_EQ(oyente.cambios.size(), 1u);
+  EXPECT_FALSE(oyente.cambios[0].reachable);
+  EXPECT_NE(oyente.cambios[0].error.find("can't continue after bugcheck"), std::string::npos)
+      << oyente.cambios[0].error;
 }
 
 // A bugcheck that calls meet again and again (a corrupt page that every save

@@ -195,7 +195,9 @@ TEST(ServiceContainer, StartWritesUrlAndStartTimeAndPauseStopsAnswering) {
 }
 
 // A service started with no hotel database named says so at its start, and
-// where to name one; started with its database it says nothing of it.
+// where to name one, and its health method says it reaches no database (every
+// call that needs one fails); started with its database it says nothing of
+// it, and that it reaches it.
 TEST(ServiceContainer, AStartWithoutAHotelDatabaseSaysWhereToNameOne) {
   for (const bool conHotel : {true, false}) {
     SCOPED_TRACE(conHotel ? "hotel named" : "no hotel named");
@@ -207,6 +209,8 @@ TEST(ServiceContainer, AStartWithoutAHotelDatabaseSaysWhereToNameOne) {
     bool iniciado = false;
     servidor.ServiceStart(iniciado);
     ASSERT_TRUE(iniciado);
+    EXPECT_EQ(LlamarServicio(inst.PuertoPublicado(), inst.Certificado(), "Conectado").body,
+              conHotel ? R"({"result":[true]})" : R"({"result":[false]})");
     servidor.DoStop();
     const auto log = LeerLog(datos->ServiceLogPath());
     EXPECT_EQ(Contar(log, kLogWarning,
