@@ -13,6 +13,11 @@
 #   proxy  200 raw TCP connections from the address of the proxy the clients
 #          come through (127.0.0.1, named in [Server] ProxiesDeConfianza), the
 #          normal client coming through it too (X-Forwarded-For);
+#   spread 2,000 addresses (127.1.0.1 on), each holding ONE TLS connection that
+#          sends a request header one byte every 2 s, opened again whenever the
+#          service closes it (a botnet, or one stranger with an IPv6 prefix);
+#   spreadbody  the same, each sending a whole header and then its body
+#          (Content-Length 1000) one byte every 2 s;
 #   churn  2,000 TLS connections from 10 addresses sending a request header one
 #          byte every 2 s, plus raw TCP connections from one more address
 #          (127.0.0.21) opened as fast as they are closed, 200 at a time; the
@@ -52,7 +57,8 @@ PIPE_CONNS="${PIPE_CONNS:-1000}"
 PIPE_DEPTH="${PIPE_DEPTH:-50}"
 PIPE_METHOD="${PIPE_METHOD:-GetDatosCalendarioJSON}"
 PIPE_ROUNDS="${PIPE_ROUNDS:-2}"
-ONLY="${ONLY:-raw tls proxy churn burst pipe}"
+SPREAD="${SPREAD:-2000}"
+ONLY="${ONLY:-raw tls proxy spread spreadbody churn burst pipe}"
 METHOD_PATH="/cloud/service/TCorvanaSvc/GetTiposTarjeta"
 
 command -v python3 >/dev/null || { echo "python3 not found (scripts/install-deps.sh)" >&2; exit 2; }
@@ -95,7 +101,7 @@ rss_kb() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$SERVICE_PID/
 mb() { echo "$(( $1 / 1024 )) MB"; }
 
 # The stranger, in a process of its own so that the normal client's times are
-# not its own: KIND raw|tls|pipe|slow, ADDRESSES "a b ...", PER_ADDRESS connections each.
+# not its own: KIND raw|tls|pipe|slow|slowbody, ADDRESSES "a b ...", PER_ADDRESS connections each.
 cat >"$WORK/flood.py" <<'PY'
 import asyncio, signal, ssl, sys
 kind, port, path, per, depth = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
@@ -115,8 +121,12 @@ async def hold(address, opening):
             if kind == "pipe":
                 w.write((f"GET {path} HTTP/1.1\r\nHost: x\r\n\r\n" * depth).encode())
                 await asyncio.sleep(3600)  # never reads
-            if kind == "slow":
-                w.write(f"GET {path} HTTP/1.1\r\nHost: x\r\nX-Pad: ".encode())
+            if kind in ("slow", "slowbody"):
+                if kind == "slow":
+                    w.write(f"GET {path} HTTP/1.1\r\nHost: x\r\nX-Pad: ".encode())
+                else:
+                    w.write(f"POST {path} HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                            "Content-Length: 1000\r\n\r\n".encode())
                 while not r.at_eof():
                     await asyncio.sleep(2)
                     w.write(b"a")
@@ -178,6 +188,33 @@ start_flood() {  # kind "addresses" per-address [depth]
     i=$((i + 1))
   done
 }
+# ADDRESSES addresses (127.1.0.1 on, 250 a block), each holding one connection
+# of KIND, in 8 processes.
+start_spread() {  # kind addresses
+  local group
+  rm -f "$WORK"/flood.*.out
+  for group in $(seq 0 7); do
+    python3 - "$2" "$group" >"$WORK/spread.$group" <<'PY'
+import sys
+n, g = int(sys.argv[1]), int(sys.argv[2])
+print(" ".join(f"127.1.{i // 250}.{1 + i % 250}" for i in range(n) if i % 8 == g))
+PY
+    python3 "$WORK/flood.py" "$1" "$PORT" "$METHOD_PATH" 1 1 "$(cat "$WORK/spread.$group")" \
+      >"$WORK/flood.$group.out" 2>&1 &
+    FLOOD_PIDS+=($!)
+  done
+}
+# Samples the service's resident memory every 0.25 s for $1 s, keeping the
+# highest in PEAK.
+sample_rss() {
+  local now
+  for _ in $(seq 1 $(( $1 * 4 ))); do
+    now="$(rss_kb)"
+    [ "$now" -gt "$PEAK" ] && PEAK="$now"
+    sleep 0.25
+  done
+}
+
 # Until the service holds `target` connections of the port, 60 s at most.
 wait_held() {
   for _ in $(seq 1 120); do
@@ -291,6 +328,27 @@ for scenario in $ONLY; do
       echo "raw TCP, 200 connections from the proxy's address (named in ProxiesDeConfianza), renewed ($(opened) opened in all):"
       echo "  connections the service held before the normal calls: $HELD"
       echo "  normal client through the proxy: $ANSWERED of $CALLS answered, $FAILED failed, slowest $SLOWEST s ($STATUSES)"
+      ;;
+    spread | spreadbody)
+      start_service ""
+      BEFORE="$(rss_kb)"
+      PEAK="$BEFORE"
+      kind=slow
+      [ "$scenario" = spreadbody ] && kind=slowbody
+      start_spread "$kind" "$SPREAD"
+      wait_held "$(( SPREAD * 9 / 10 ))"
+      sample_rss 5
+      HELD="$(held)"
+      read -r ANSWERED FAILED SLOWEST STATUSES < <(normal_calls)
+      HELD_AFTER="$(held)"
+      sample_rss 1
+      stop_flood
+      label="a request header"
+      [ "$scenario" = spreadbody ] && label="a body (after its header)"
+      echo "$SPREAD addresses, each holding one TLS connection sending $label one byte every 2 s, renewed as closed ($(opened) opened in all):"
+      echo "  connections the service held before / after the normal calls: $HELD / $HELD_AFTER"
+      echo "  normal client: $ANSWERED of $CALLS answered, $FAILED failed, slowest $SLOWEST s ($STATUSES)"
+      echo "  resident memory before / highest during the flood: $(mb "$BEFORE") / $(mb "$PEAK")"
       ;;
     churn)
       start_service ""
