@@ -276,6 +276,7 @@ struct Transport {
   // the order it began to wait, and the most open since memory last went back.
   std::atomic<std::size_t> open{0};
   std::unordered_map<std::string, Share> shares;
+  std::set<std::pair<std::size_t, Share*>> by_open;  // each share, by the connections it holds
   Queue waiting;
   std::size_t peak = 0;
   std::vector<std::unique_ptr<IoThread>> ios;
@@ -301,25 +302,34 @@ struct Transport {
   void StopLocked();
   // Counts a new connection in the table, in phase Handshake, making room
   // when the table or its caller's share is full. Who gives way is decided
-  // here, and only here:
-  // - past its caller's share (MaxConnectionsPerAddress; `proxy`, a trusted
-  //   proxy, has none to keep to), one of that caller's own: its newest
-  //   waiting for its client to start (a handshake, a kept-alive connection's
-  //   next request, the end of one that is closing), else its newest waiting
-  //   for it mid-request (the rest of a request, or taking its reply);
-  // - past MaxConnections, whatever its caller, the one that has made the
-  //   least progress for the longest: of those waiting for their client, the
-  //   one that began to wait first, passing over each that is sending its
-  //   request at a normal rate (kMinRequestRate bytes a second at least since
-  //   the request's first byte);
-  // - never one whose call is with a worker. When none can give way (false)
-  //   the new one is closed as soon as it is accepted, before TLS.
+  // here, and only here. A connection waits for its client to start (a
+  // handshake, a kept-alive connection's next request, the end of one that
+  // is closing) or for it mid-request (the rest of a request, or taking its
+  // reply); one whose call is with a worker never gives way.
+  // - Past its caller's share (MaxConnectionsPerAddress; `proxy`, a trusted
+  //   proxy, has none to keep to): one of that caller's own, its newest
+  //   waiting for its client to start, else its newest mid-request.
+  // - Past MaxConnections, when the new one's caller holds some and no
+  //   other holds more: one of its own the same way (a trusted proxy's
+  //   oldest first).
+  // - Else, of the callers holding the most, when they hold more than one
+  //   and more than the new one's: the connection that has made the least
+  //   progress for the longest, the one waiting longest for its client,
+  //   passing over each sending its request at a normal rate
+  //   (kMinRequestRate bytes a second at least since the request's first
+  //   byte). So a stranger's many connections give way before a client's one.
+  // - Else, every caller holding one at most (a stranger with as many
+  //   addresses as places) and the new one's none: that connection whatever
+  //   its caller.
+  // When none can give way (false) the new one is closed as soon as it is
+  // accepted, before TLS.
   // The one that gives way is `displaced`, to be closed. `crowded`: whether
   // the table is more than half full; while it is, a handshake has
   // kHandshakeTimeoutCrowded, a kept-alive connection waits
-  // kIdleTimeoutCrowded for its next request, a request's header must come
-  // within kCrowdedRequestTime of its first byte and its body at
-  // kMinRequestRate after that, and a waiting connection keeps no buffer.
+  // kIdleTimeoutCrowded for its next request, a request begun then must
+  // bring its header within kCrowdedRequestTime of its first byte, and each
+  // read of its body must come by then plus a second per kMinRequestRate
+  // bytes of body before it, and a waiting connection keeps no buffer.
   bool Admit(Connection& c, bool proxy, std::shared_ptr<Connection>& displaced, bool& crowded);
   // Files `c` under its new phase: false once it has been displaced (it is
   // to close). `crowded` as for Admit.
@@ -334,11 +344,14 @@ struct Transport {
   // With conns_mu held.
   void File(Connection& c, int queue, bool reading);
   void Unfile(Connection& c);
-  void Uncount(Connection& c);  // out of the queues and the counts
-  // The connection of `share` that gives way to a new one of its own (Admit).
-  static Connection* OwnGivesWay(const Share& share);
-  // The connection that gives way when the table is full (Admit).
-  Connection* SlowestWaiting() const;
+  void Uncount(Connection& c);                   // out of the queues and the counts
+  void Recount(Share& share, std::size_t open);  // share.open = open, kept in order in by_open
+  // The connection of `share` that gives way to a new one of its own: one
+  // waiting for its client to start, else one mid-request; its newest or oldest.
+  static Connection* OwnGivesWay(const Share& share, bool newest);
+  // The connection that gives way when the table is full (Admit), for a new
+  // one of `own`.
+  Connection* Victim(const Share& own, bool proxy) const;
   void LogShed(const std::string& address, bool in_all, bool displaced);
 };
 
@@ -718,31 +731,61 @@ void Transport::Unfile(Connection& c) {
   c.seat.queue = -1;
 }
 
+void Transport::Recount(Share& share, std::size_t now_open) {
+  if (share.open > 0) by_open.erase({share.open, &share});
+  share.open = now_open;
+  if (share.open > 0) by_open.emplace(share.open, &share);
+}
+
 void Transport::Uncount(Connection& c) {
   Unfile(c);
-  if (--c.seat.share->open == 0) shares.erase(c.Counted());
+  Share& share = *c.seat.share;
+  Recount(share, share.open - 1);
+  if (share.open == 0) shares.erase(c.Counted());
   c.seat.share = nullptr;
   --open;
 }
 
-Connection* Transport::OwnGivesWay(const Share& share) {
+Connection* Transport::OwnGivesWay(const Share& share, bool newest) {
   for (const Queue& q : share.queues)
-    if (q.tail) return q.tail;
+    if (Connection* c = newest ? q.tail : q.head) return c;
   return nullptr;
 }
 
-Connection* Transport::SlowestWaiting() const {
-  const auto now = std::chrono::steady_clock::now();
+namespace {
+
+// Of the connections `next` walks from `first` (in the order they began to
+// wait), the first that is not sending its request at a normal rate: as many
+// bytes since its request began as the microseconds since then allow;
+// kGiveWayLooks looked at at most.
+Connection* Slowest(Connection* first, Link Transport::Seat::*link, std::chrono::steady_clock::time_point now) {
   int looks = 0;
-  for (Connection* c = waiting.head; c && looks < kGiveWayLooks; c = c->seat.all.next, ++looks) {
-    // At a normal rate: as many bytes since its request began as the
-    // microseconds since then allow.
+  for (Connection* c = first; c && looks < kGiveWayLooks; c = (c->seat.*link).next, ++looks) {
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - c->seat.since).count();
     const bool at_pace =
         c->seat.reading && (c->BytesRead() - c->seat.base) * 1'000'000 >= kMinRequestRate * std::uint64_t(micros);
     if (!at_pace) return c;
   }
   return nullptr;
+}
+
+}  // namespace
+
+Connection* Transport::Victim(const Share& own, bool proxy) const {
+  const std::size_t most = by_open.empty() ? 0 : by_open.rbegin()->first;
+  if (own.open > 0 && own.open >= most) return OwnGivesWay(own, !proxy);
+  const auto now = std::chrono::steady_clock::now();
+  // Of the callers holding the most, the one that made least progress for longest.
+  for (auto it = by_open.rbegin(); it != by_open.rend() && it->first > std::max<std::size_t>(own.open, 1);) {
+    const std::size_t held = it->first;
+    Connection* slowest = nullptr;
+    for (; it != by_open.rend() && it->first == held; ++it)
+      for (const Queue& q : it->second->queues)
+        if (Connection* c = Slowest(q.head, &Seat::own, now); c && (!slowest || c->seat.since < slowest->seat.since))
+          slowest = c;
+    if (slowest) return slowest;
+  }
+  return most <= 1 && own.open == 0 ? Slowest(waiting.head, &Seat::all, now) : nullptr;
 }
 
 bool Transport::Admit(Connection& c, bool proxy, std::shared_ptr<Connection>& displaced, bool& crowded) {
@@ -756,7 +799,7 @@ bool Transport::Admit(Connection& c, bool proxy, std::shared_ptr<Connection>& di
     const bool share_full = !proxy && share->open >= config.MaxConnectionsPerAddress;
     in_all = !share_full && open >= config.MaxConnections;
     full = share_full || in_all;
-    Connection* victim = share_full ? OwnGivesWay(*share) : in_all ? SlowestWaiting() : nullptr;
+    Connection* victim = share_full ? OwnGivesWay(*share, /*newest=*/true) : in_all ? Victim(*share, proxy) : nullptr;
     if (victim) {
       if (const auto it = conns.find(victim); it != conns.end()) displaced = it->second.lock();
       Uncount(*victim);
@@ -764,7 +807,7 @@ bool Transport::Admit(Connection& c, bool proxy, std::shared_ptr<Connection>& di
     }
     admitted = !full || victim;
     if (admitted) {
-      ++share->open;
+      Recount(*share, share->open + 1);
       peak = std::max(peak, ++open);
       c.seat.share = share;
       c.seat.base = c.BytesRead();

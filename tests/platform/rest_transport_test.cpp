@@ -353,11 +353,13 @@ bool Answers(Client& c, const std::string& target) {
 }
 
 // A full table of connections, or a caller's full share of it, makes room
-// for a new one. A caller at its share gives its own newest; a full table,
-// whatever the callers, the connection that has waited longest for its
-// client (a request sent slowly counts as waiting), never one whose call runs
-// nor one sending its request at a normal rate; else the new one is closed at
-// once, and a line says so once a minute per address.
+// for a new one. A caller at its share, or holding the most, gives its own
+// newest; else, of the callers holding the most, when they hold more than
+// one, the connection waiting longest for its client (a request sent slowly
+// waits as long as it has been sent); when every caller holds one, that
+// connection whatever its caller. Never one whose call runs, nor one sending
+// its request at a normal rate; else the new one is closed at once, and a
+// line says so once a minute per address.
 TEST_F(RestTransportTest, ANewConnectionTakesThePlaceOfTheOneThatMadeLeastProgressForLongest) {
   enum class State { Waiting, Slow, Sending, Running };
   struct Holder {
@@ -374,17 +376,38 @@ TEST_F(RestTransportTest, ANewConnectionTakesThePlaceOfTheOneThatMadeLeastProgre
   using S = State;
   const Case cases[] = {
       {"its caller at its share: its newest", 2, {{1, S::Waiting}, {1, S::Waiting}}, 1, 1},
+      {"the new one's caller holding most: its newest",
+       4,
+       {{2, S::Waiting}, {1, S::Waiting}, {1, S::Waiting}, {1, S::Waiting}},
+       1,
+       3},
+      {"of the callers holding most, a request sent slowly before a later wait",
+       4,
+       {{1, S::Waiting}, {2, S::Slow}, {2, S::Waiting}, {3, S::Waiting}},
+       4,
+       1},
+      {"a client holding one keeps it while others hold more",
+       4,
+       {{1, S::Slow}, {2, S::Waiting}, {2, S::Waiting}, {3, S::Waiting}},
+       4,
+       1},
+      {"a running call never gives way", 4, {{1, S::Running}, {1, S::Slow}, {2, S::Running}, {2, S::Waiting}}, 3, 1},
+      {"none other holding more than the new one's caller",
+       4,
+       {{1, S::Waiting}, {1, S::Waiting}, {2, S::Running}, {2, S::Running}},
+       2,
+       -1},
       {"each caller holding one: the one waiting longest",
        4,
        {{1, S::Waiting}, {2, S::Waiting}, {3, S::Waiting}, {4, S::Waiting}},
        5,
        0},
-      {"a request sent slowly waits as long as it has been sent",
+      {"each holding one: a request sent slowly waits as long as it has been sent",
        4,
-       {{1, S::Slow}, {2, S::Waiting}, {2, S::Waiting}, {2, S::Waiting}},
-       3,
+       {{1, S::Slow}, {2, S::Waiting}, {3, S::Waiting}, {4, S::Waiting}},
+       5,
        0},
-      {"a request sent at a normal rate never gives way",
+      {"each holding one: a request sent at a normal rate never gives way",
        4,
        {{1, S::Sending}, {2, S::Waiting}, {3, S::Running}, {4, S::Running}},
        5,
@@ -394,12 +417,6 @@ TEST_F(RestTransportTest, ANewConnectionTakesThePlaceOfTheOneThatMadeLeastProgre
        {{1, S::Sending}, {2, S::Running}, {3, S::Running}, {4, S::Running}},
        5,
        -1},
-      {"a running call never gives way", 4, {{1, S::Running}, {1, S::Slow}, {2, S::Running}, {2, S::Waiting}}, 3, 1},
-      {"the new one's caller holding most: still the one waiting longest",
-       4,
-       {{2, S::Waiting}, {1, S::Waiting}, {1, S::Waiting}, {1, S::Waiting}},
-       1,
-       0},
   };
   const std::string length = "GET " + Target("Length/") + " HTTP/1.1\r\n";
   // 32 kB of a header at once: at a normal rate for a minute.
