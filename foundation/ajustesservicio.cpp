@@ -32,7 +32,7 @@ constexpr std::array kAjustes{
     TAjusteServicio{"Server", "MaxConexiones", F::Entero, "2000", "2000"},
     TAjusteServicio{"Server", "MaxConexionesPorIP", F::Entero, "200", "200"},
     // Reverse proxies whose word on the client is taken: addresses and blocks;
-    // none named, those on this machine (the service's start).
+    // empty, those on this machine (the service's start).
     TAjusteServicio{"Server", "ProxiesDeConfianza", F::Direcciones, "", ""},
     // DB Access
     TAjusteServicio{"DB Access", "BD", F::Texto, "", ""},

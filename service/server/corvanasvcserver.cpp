@@ -86,7 +86,7 @@ std::string TCorvanaSvcServer::DireccionesDeEstaMaquina() {
 }
 
 std::string TCorvanaSvcServer::ProxiesDeConfianza(const TIniFile& ini) {
-  if (!LeerListaDirecciones(ini, "Server", "ProxiesDeConfianza").Empty())
+  if (LeerListaDirecciones(ini, "Server", "ProxiesDeConfianza").Written())
     return LeerAjusteTexto(ini, "Server", "ProxiesDeConfianza");
   return DireccionesDeEstaMaquina();
 }
@@ -177,10 +177,10 @@ void TCorvanaSvcServer::ServiceStart(bool& started) {
                          "que la necesitan; ind\xC3\xADquela en CorvanaSvcConfig, Configuraci\xC3\xB3n, pesta\xC3\xB1"
                          "a \"Conexi\xC3\xB3n\"");
     for (const std::string& aviso : AvisosListasDirecciones(*datos_.IniFile)) datos_.EscribirLog(kLogWarning, aviso);
-    if (LeerListaDirecciones(*datos_.IniFile, "Server", "ProxiesDeConfianza").Empty())
+    if (!LeerListaDirecciones(*datos_.IniFile, "Server", "ProxiesDeConfianza").Written())
       datos_.EscribirLog(kLogInfo,
-                         "[Server] ProxiesDeConfianza no nombra ning\xC3\xBAn proxy: se toma la palabra de los de "
-                         "esta m\xC3\xA1quina (" +
+                         "[Server] ProxiesDeConfianza vac\xC3\xADo: se toma la palabra de los proxies de esta "
+                         "m\xC3\xA1quina (" +
                              proxiesDeConfianza_ + ")");
   } catch (const rest::ListenAddressError& e) {
     // No start can listen there: the process ends, for its supervisor to say so.

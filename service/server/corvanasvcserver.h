@@ -98,8 +98,7 @@ class TCorvanaSvcServer {
   static std::string DireccionIPLocal();
   // The proxies whose word on the client the REST server takes
   // (rest::ServerConfig::TrustedProxies): [Server] ProxiesDeConfianza, or,
-  // while it names none it can read, every proxy on this machine
-  // (DireccionesDeEstaMaquina).
+  // while it is empty, every proxy on this machine (DireccionesDeEstaMaquina).
   static std::string ProxiesDeConfianza(const TIniFile& ini);
   // Loopback's blocks and every address of the machine's interfaces, now.
   static std::string DireccionesDeEstaMaquina();

@@ -244,9 +244,9 @@ TEST(ServiceContainer, TheRestServerListensOnTheAddressOfTheSettings) {
 
 // Behind a reverse proxy whose word the service takes, the log names each
 // client by the address the proxy gives, not the proxy's: one named in
-// [Server] ProxiesDeConfianza, or, while it names none it can read, one on
-// this machine. A header from any other peer names nobody, and the log says
-// once which setting would name that peer.
+// [Server] ProxiesDeConfianza, or, while it is empty, one on this machine. A
+// header from any other peer names nobody, and the log says once which
+// setting would name that peer.
 TEST(ServiceContainer, TheLogNamesTheClientATrustedProxyPassesOn) {
   struct Caso {
     const char* nombre;
@@ -262,7 +262,7 @@ TEST(ServiceContainer, TheLogNamesTheClientATrustedProxyPassesOn) {
       {"a block of proxies", "10.0.0.0/8, 127.0.0.0/8", "2001:db8::9", "Conexión establecida: 2001:db8::9"},
       {"another machine's proxy", "192.0.2.1", "198.51.100.9", "Conexión establecida: 127.0.0.1", 0, true},
       {"a name among them", "proxy.example, 127.0.0.1", "198.51.100.9", "Conexión establecida: 198.51.100.9", 1},
-      {"a name alone: this machine's proxy", "proxy.example", "198.51.100.9", "Conexión establecida: 198.51.100.9", 1},
+      {"a name alone: no proxy", "proxy.example", "198.51.100.9", "Conexión establecida: 127.0.0.1", 1, true},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
