@@ -81,13 +81,12 @@ const Familia* FamiliaDe(Acceso acceso) {
   return nullptr;
 }
 
-// Whether the call came from a proxy on this machine that the service does
-// not trust ([Server] ProxiesDeConfianza): every caller it passes on arrives
-// from its address, the site and a guesser alike.
-bool DeProxyLocalNoNombrado(CallContext& llamada, const TIniFile& ini) {
-  const std::string& direccion = llamada.DireccionCliente();
-  return llamada.Reenviada() && DireccionLocal(direccion) &&
-         !AddressList(LeerAjusteTexto(ini, "Server", "ProxiesDeConfianza")).Contains(direccion);
+// Whether the call came from a proxy on this machine whose word the
+// transport does not take (one [Server] ProxiesDeConfianza leaves out while
+// it names others): every caller it passes on arrives from its address, the
+// site and a guesser alike.
+bool DeProxyLocalNoNombrado(CallContext& llamada) {
+  return llamada.ReenviadaSinConfianza() && DireccionLocal(llamada.DireccionCliente());
 }
 
 // Whether the call carries the section's user and password.
@@ -111,7 +110,7 @@ bool CredencialesValidas(CallContext& llamada, const char* seccion, const std::s
     const std::string& direccion = llamada.DireccionCliente();
     LimiteIntentos::Aviso aviso;
     const LimiteIntentos::Credenciales r = LimiteIntentosLogin().ComprobarCredenciales(
-        std::string("[") + seccion + "]", direccion, DeProxyLocalNoNombrado(llamada, ini),
+        std::string("[") + seccion + "]", direccion, DeProxyLocalNoNombrado(llamada),
         [&] {
           // Both compared whatever the first gives, so the time says nothing of which failed.
           const bool usuarioIgual = IgualesTiempoConstante(c.user, usuario);
@@ -152,14 +151,14 @@ Veredicto ComprobarAcceso(CallContext& llamada, Acceso acceso, std::string_view 
   if (familia->lineaPorLlamada && registrar)
     contexto.EscribirLog(kLogInfo, std::string(metodo) + " desde " + direccion + ": " + std::string(referencia));
   const TIniFile* ini = contexto.GetIniServicio();
-  const std::string ips = ini ? Trim(LeerAjusteTexto(*ini, familia->seccion, kIniIpsPermitidas)) : std::string();
+  const AddressList ips = ini ? LeerListaDirecciones(*ini, familia->seccion, kIniIpsPermitidas) : AddressList();
   const std::string usuario = ini ? LeerAjusteTexto(*ini, familia->seccion, kIniUsuario) : std::string();
   Veredicto veredicto = Veredicto::Permitido;
-  if (ips.empty() && usuario.empty()) {
+  if (!ips.Written() && usuario.empty()) {
     // Behind a proxy every caller arrives from this machine: a request the
     // proxy passed on is not a local caller.
     if (!DireccionLocal(direccion) || llamada.Reenviada()) veredicto = Veredicto::SinAjuste;
-  } else if (!ips.empty() && !AddressList(ips).Contains(direccion)) {
+  } else if (ips.Written() && !ips.Contains(direccion)) {
     veredicto = Veredicto::Denegado;
   } else if (!usuario.empty() && !CredencialesValidas(llamada, familia->seccion, usuario, *ini)) {
     veredicto = Veredicto::Denegado;
@@ -173,10 +172,10 @@ void AvisarSiAccesoAbierto(TSvcContext& contexto) {
   const TIniFile* ini = contexto.GetIniServicio();
   if (!ini) return;
   for (const Familia& f : kFamilias) {
-    const std::string ips = Trim(LeerAjusteTexto(*ini, f.seccion, kIniIpsPermitidas));
+    const AddressList ips = LeerListaDirecciones(*ini, f.seccion, kIniIpsPermitidas);
     if (!LeerAjusteTexto(*ini, f.seccion, kIniUsuario).empty()) continue;
-    if (ips.empty()) contexto.EscribirLog(kLogWarning, f.aviso);
-    else if (const AddressList lista(ips); lista.Contains("127.0.0.1") || lista.Contains("::1"))
+    if (!ips.Written()) contexto.EscribirLog(kLogWarning, f.aviso);
+    else if (ips.Contains("127.0.0.1") || ips.Contains("::1"))
       contexto.EscribirLog(kLogWarning,
                            std::string("[") + f.seccion +
                                "] IPsPermitidas admite esta m\xC3\xA1quina sin Usuario: detr\xC3\xA1s de un "

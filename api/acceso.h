@@ -10,9 +10,10 @@
 // (api/intentos.h, in this process's memory): 5 wrong pairs from an address
 // refuse every pair from there for 15 minutes, unless that address was
 // served the right pair before; past 50 from everywhere, one pair a second
-// from other addresses is compared. A call that a proxy on this machine not
-// named in [Server] ProxiesDeConfianza passed on has its pair compared as
-// from such an address (every caller shares the proxy's). A wrong pair
+// from other addresses is compared. A call that a proxy on this machine whose
+// word the transport does not take passed on (one [Server]
+// ProxiesDeConfianza leaves out while it names others) has its pair compared
+// as from such an address (every caller shares the proxy's). A wrong pair
 // compared is logged. Each one
 // left empty (or absent) lets every caller through on that count, except
 // that while a section sets neither, its methods answer

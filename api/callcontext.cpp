@@ -81,6 +81,8 @@ rest::BasicCredentials CallContext::Credenciales() const {
 
 bool CallContext::Reenviada() const { return peticionActual_ && rest::CurrentRequestForwarded(); }
 
+bool CallContext::ReenviadaSinConfianza() const { return peticionActual_ && rest::CurrentRequestForwardedUntrusted(); }
+
 void CallContext::SetCredenciales(std::string usuario, std::string password) {
   credenciales_.user = std::move(usuario);
   credenciales_.password = std::move(password);

@@ -162,6 +162,10 @@ class CallContext {
   // Whether the request came through a proxy (a Forwarded, X-Forwarded-For or
   // X-Real-IP header, from any peer). False for a call made by hand.
   bool Reenviada() const;
+  // Whether it came with such a header from a peer the service does not take
+  // for a proxy (rest::CurrentRequestForwardedUntrusted): DireccionCliente()
+  // is then that peer's, every caller it passes on alike.
+  bool ReenviadaSinConfianza() const;
   // The Basic credentials of the call's request (none for a call made by hand
   // unless given with SetCredenciales).
   rest::BasicCredentials Credenciales() const;

@@ -48,8 +48,8 @@ constexpr const char* kLoginIncorrecto = "Error haciendo login. Contraseña inco
 bool AntesDelLogin(api::CallContext& llamada, const char* metodo) {
   TSvcContext& svc = llamada.Svc();
   const TIniFile* ini = svc.GetIniServicio();
-  const std::string ips = ini ? Trim(LeerAjusteTexto(*ini, "Mobile", "IPsPermitidas")) : std::string();
-  if (ips.empty() || AddressList(ips).Contains(llamada.DireccionCliente())) return true;
+  const AddressList ips = ini ? LeerListaDirecciones(*ini, "Mobile", "IPsPermitidas") : AddressList();
+  if (!ips.Written() || ips.Contains(llamada.DireccionCliente())) return true;
   svc.EscribirLog(kLogError, "Acceso denegado a " + std::string(metodo) + " desde " + llamada.DireccionCliente());
   return false;
 }
@@ -221,6 +221,16 @@ void RegisterMobileLogin(api::ClaseServidor& cls) {
       .Method(API_METODO(getVersionServicioJSON))
       .Method(API_METODO(getEmpleados))
       .Method(API_METODO(getVersionBD));
+}
+
+void AvisarSiPersonalAbierto(TSvcContext& contexto) {
+  const TIniFile* ini = contexto.GetIniServicio();
+  if (ini && LeerListaDirecciones(*ini, "Mobile", "IPsPermitidas").Written()) return;
+  contexto.EscribirLog(
+      kLogWarning,
+      "GetListaBD y getEmpleados responden a cualquier cliente mientras [Mobile] IPsPermitidas est\xC3\xA9 "
+      "vac\xC3\xADo: getEmpleados da los usuarios del personal y sus derechos; indique en [Mobile] "
+      "IPsPermitidas las redes desde las que llaman los dispositivos del hotel");
 }
 
 }  // namespace mobile

@@ -15,8 +15,13 @@
 #   many     wrong pairs from 300 addresses for SECONDS_MANY seconds;
 #   proxy    GUESSES through a proxy named in [Server] ProxiesDeConfianza
 #            (127.0.0.1, naming the guesser and the site in X-Forwarded-For);
-#   unnamed  the same through a proxy the service is not told of: every caller
-#            counts under the proxy's address.
+#   unnamed  the same with ProxiesDeConfianza empty: a proxy on this machine,
+#            trusted while the setting names none;
+#   leftout  the same with ProxiesDeConfianza naming another proxy only
+#            (192.0.2.1): every caller counts under the proxy's address;
+#   nginx    GUESSES through nginx on this machine (a port of its own, passing
+#            X-Forwarded-For as docs/OPERATIONS.md shows) from 127.0.0.66, the
+#            site through it from 127.0.0.2, ProxiesDeConfianza empty.
 # The site calls every 50 ms from a second before the guesses to a second
 # after them. "Checked" comes from the service's log: one error line per wrong
 # pair checked ("Credenciales incorrectas de [Web] desde ..."), which the log
@@ -34,13 +39,20 @@ cd "$ROOT"
 . scripts/demo.sh
 GUESSES="${GUESSES:-5000}"
 SECONDS_MANY="${SECONDS_MANY:-20}"
-ONLY="${ONLY:-one many proxy unnamed}"
+ONLY="${ONLY:-one many proxy unnamed leftout nginx}"
+NGINX_BIN="${NGINX_BIN:-$(command -v nginx || echo /usr/sbin/nginx)}"
 LOAD="$ROOT/bench/credential_guessing_load.py"
 bench_service_bin "$ROOT"
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/corvana-guessing-XXXXXX")"
 SERVICE_PID=""
+NGINX_PID=""
+stop_nginx() {
+  [ -n "$NGINX_PID" ] && kill "$NGINX_PID" 2>/dev/null && wait "$NGINX_PID" 2>/dev/null || true
+  NGINX_PID=""
+}
 cleanup() {
+  stop_nginx
   stop_demo_service
   rm -rf "$WORK"
 }
@@ -75,22 +87,75 @@ if "[Web]" not in (x.strip() for x in lines):
 open(path, "w", encoding="latin-1", newline="").write("\r\n".join(out))
 PY
 
+# nginx on this machine in front of the service, on a free port of its own
+# (in NGINX_PORT), as docs/OPERATIONS.md's "Behind a reverse proxy" sets it up.
+start_nginx() {
+  [ -x "$NGINX_BIN" ] || { echo "nginx not found (package nginx-light)" >&2; exit 2; }
+  NGINX_PORT="$(python3 "$ROOT/scripts/free_port.py")"
+  mkdir -p "$WORK/nginx/logs" "$WORK/nginx/tmp"
+  cat >"$WORK/nginx/nginx.conf" <<CONF
+worker_processes 2;
+pid $WORK/nginx/nginx.pid;
+error_log $WORK/nginx/logs/error.log warn;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  client_body_temp_path $WORK/nginx/tmp/body;
+  proxy_temp_path $WORK/nginx/tmp/proxy;
+  fastcgi_temp_path $WORK/nginx/tmp/fastcgi;
+  uwsgi_temp_path $WORK/nginx/tmp/uwsgi;
+  scgi_temp_path $WORK/nginx/tmp/scgi;
+  upstream corvana { server 127.0.0.1:$PORT; keepalive 32; }
+  server {
+    listen 127.0.0.1:$NGINX_PORT ssl;
+    ssl_certificate $PRODUCT/Cert/server.crt;
+    ssl_certificate_key $PRODUCT/Cert/server.key;
+    ssl_protocols TLSv1.2;
+    location /cloud/ {
+      proxy_pass https://corvana;
+      proxy_http_version 1.1;
+      proxy_set_header Connection "";
+      proxy_set_header X-Forwarded-For \$proxy_add_x_forwarded_for;
+      proxy_set_header Forwarded "";
+    }
+  }
+}
+CONF
+  "$NGINX_BIN" -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf" -g "daemon off;" 2>"$WORK/nginx/stderr" &
+  NGINX_PID=$!
+  for _ in $(seq 1 100); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$NGINX_PORT") 2>/dev/null && return 0
+    kill -0 "$NGINX_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  cat "$WORK/nginx/stderr" "$WORK/nginx/logs/error.log" >&2 2>/dev/null
+  exit 1
+}
+
 for scenario in $ONLY; do
   case "$scenario" in
     one | many) extra="" ;;
     proxy) extra="ProxiesDeConfianza=127.0.0.1" ;;
-    unnamed) extra="" ;;
+    unnamed | nginx) extra="" ;;
+    leftout) extra="ProxiesDeConfianza=192.0.2.1" ;;
     *) echo "unknown scenario $scenario" >&2; exit 2 ;;
   esac
   rm -f "$PRODUCT"/CorvanaSvc_*.log
   start_demo_service "$BIN" "$extra"
+  TARGET_PORT="$PORT"
+  if [ "$scenario" = nginx ]; then
+    start_nginx
+    TARGET_PORT="$NGINX_PORT"
+  fi
   case "$scenario" in
     one) echo "$GUESSES wrong pairs from one address:" ;;
     many) echo "wrong pairs from 300 addresses for $SECONDS_MANY s:" ;;
     proxy) echo "$GUESSES wrong pairs through a proxy named in ProxiesDeConfianza:" ;;
-    unnamed) echo "$GUESSES wrong pairs through a proxy not named in ProxiesDeConfianza:" ;;
+    unnamed) echo "$GUESSES wrong pairs through a proxy on this machine, ProxiesDeConfianza empty:" ;;
+    leftout) echo "$GUESSES wrong pairs through a proxy on this machine, ProxiesDeConfianza naming another only:" ;;
+    nginx) echo "$GUESSES wrong pairs through nginx on this machine, ProxiesDeConfianza empty:" ;;
   esac
-  python3 "$LOAD" attack "$PORT" "$scenario" --guesses "$GUESSES" --seconds "$SECONDS_MANY" | tee "$WORK/attack.out" |
+  python3 "$LOAD" attack "$TARGET_PORT" "$scenario" --guesses "$GUESSES" --seconds "$SECONDS_MANY" | tee "$WORK/attack.out" |
     grep -v '^seconds:' | sed 's/^/  /'
   # The log's counts of a minute are written with the first line after it.
   sleep 62
@@ -110,6 +175,7 @@ PY
     python3 -c "t=$total; s=$took; print(f'  checked past the first 50: {max(0, t - 50)} in {s:.1f} s ({max(0, t - 50) / s:.2f} a second)')"
   fi
   kill -0 "$SERVICE_PID" 2>/dev/null || { echo "the service ended" >&2; cat "$WORK/service.out" >&2; exit 1; }
+  stop_nginx
   stop_demo_service
 done
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -12,7 +12,9 @@ kept-alive connections, as fast as the service answers) come, per SCENARIO:
   many     for S seconds from 300 addresses (127.0.1.1 on), one connection each;
   proxy    N through the proxy at 127.0.0.1 naming 198.51.100.66 (X-Forwarded-For),
            the site through it too, naming 192.0.2.10;
-  unnamed  as proxy, the service not told that 127.0.0.1 is a proxy.
+  unnamed, leftout  as proxy (the service's settings differ);
+  nginx    as one, PORT being nginx's in front of the service (the site from
+           127.0.0.2 through it too).
 Then the right pair from the guesser's address (one, proxy, unnamed) and from a
 new address (many). Prints one "key: value" line per figure.
 
@@ -137,7 +139,7 @@ async def guesser(port, source, xff, budget, deadline, tally):
 
 def attack(args):
     scenario = args.scenario
-    through_proxy = scenario in ("proxy", "unnamed")
+    through_proxy = scenario in ("proxy", "unnamed", "leftout")
     site = Site(args.port, "127.0.0.1" if through_proxy else "127.0.0.2", "192.0.2.10" if through_proxy else "")
     site.start()
     time.sleep(1)  # the site is served before the first guess
@@ -208,7 +210,7 @@ def main():
     sub = p.add_subparsers(dest="command", required=True)
     a = sub.add_parser("attack")
     a.add_argument("port", type=int)
-    a.add_argument("scenario", choices=["one", "many", "proxy", "unnamed"])
+    a.add_argument("scenario", choices=["one", "many", "proxy", "unnamed", "leftout", "nginx"])
     a.add_argument("--guesses", type=int, default=5000)
     a.add_argument("--seconds", type=float, default=20)
     c = sub.add_parser("checked")

@@ -13,11 +13,23 @@
 #   proxy  200 raw TCP connections from the address of the proxy the clients
 #          come through (127.0.0.1, named in [Server] ProxiesDeConfianza), the
 #          normal client coming through it too (X-Forwarded-For);
+#   spread 2,000 addresses (127.1.0.1 on), each holding ONE TLS connection that
+#          sends a request header one byte every 2 s, opened again whenever the
+#          service closes it (a botnet, or one stranger with an IPv6 prefix);
+#   spreadbody  the same, each sending a whole header and then its body
+#          (Content-Length 1000) one byte every 2 s;
+#   slash64  as spread from 2,000 addresses of one IPv6 /64 (2001:db8:1:2::/64),
+#          the service listening on every IPv6 and IPv4 address ([Server]
+#          Direccion=::); it needs a network namespace of its own, where the
+#          script may route that /64 to loopback:
+#            unshare -rn sh -c 'ip link set lo up && ONLY=slash64 bench/rest_floods.sh';
 #   churn  2,000 TLS connections from 10 addresses sending a request header one
 #          byte every 2 s, plus raw TCP connections from one more address
 #          (127.0.0.21) opened as fast as they are closed, 200 at a time; the
 #          normal calls below, then a booking (GuardarReserva) sent half, with a
-#          pause of 12 s before the rest, from 127.0.0.3: prints its answer;
+#          pause of BOOKING_PAUSE seconds (default 3) before the rest, from
+#          127.0.0.3: prints its answer (while the table is more than half full
+#          a request's header has 5 s in all, so a pause of 12 s is cut off);
 # while the flood holds its connections, a normal client from 127.0.0.2 makes
 # CALLS calls of GetTiposTarjeta, each on a new TLS connection, and the script
 # prints how many were answered and the slowest.
@@ -52,7 +64,9 @@ PIPE_CONNS="${PIPE_CONNS:-1000}"
 PIPE_DEPTH="${PIPE_DEPTH:-50}"
 PIPE_METHOD="${PIPE_METHOD:-GetDatosCalendarioJSON}"
 PIPE_ROUNDS="${PIPE_ROUNDS:-2}"
-ONLY="${ONLY:-raw tls proxy churn burst pipe}"
+BOOKING_PAUSE="${BOOKING_PAUSE:-3}"
+SPREAD="${SPREAD:-2000}"
+ONLY="${ONLY:-raw tls proxy spread spreadbody slash64 churn burst pipe}"
 METHOD_PATH="/cloud/service/TCorvanaSvc/GetTiposTarjeta"
 
 command -v python3 >/dev/null || { echo "python3 not found (scripts/install-deps.sh)" >&2; exit 2; }
@@ -95,7 +109,7 @@ rss_kb() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$SERVICE_PID/
 mb() { echo "$(( $1 / 1024 )) MB"; }
 
 # The stranger, in a process of its own so that the normal client's times are
-# not its own: KIND raw|tls|pipe|slow, ADDRESSES "a b ...", PER_ADDRESS connections each.
+# not its own: KIND raw|tls|pipe|slow|slowbody, ADDRESSES "a b ...", PER_ADDRESS connections each.
 cat >"$WORK/flood.py" <<'PY'
 import asyncio, signal, ssl, sys
 kind, port, path, per, depth = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
@@ -109,14 +123,18 @@ async def hold(address, opening):
     while True:
         try:
             async with opening:
-                r, w = await asyncio.open_connection("127.0.0.1", port, local_addr=(address, 0),
-                                                     ssl=None if kind == "raw" else ctx)
+                r, w = await asyncio.open_connection("::1" if ":" in address else "127.0.0.1", port,
+                                                     local_addr=(address, 0), ssl=None if kind == "raw" else ctx)
             opened[0] += 1
             if kind == "pipe":
                 w.write((f"GET {path} HTTP/1.1\r\nHost: x\r\n\r\n" * depth).encode())
                 await asyncio.sleep(3600)  # never reads
-            if kind == "slow":
-                w.write(f"GET {path} HTTP/1.1\r\nHost: x\r\nX-Pad: ".encode())
+            if kind in ("slow", "slowbody"):
+                if kind == "slow":
+                    w.write(f"GET {path} HTTP/1.1\r\nHost: x\r\nX-Pad: ".encode())
+                else:
+                    w.write(f"POST {path} HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                            "Content-Length: 1000\r\n\r\n".encode())
                 while not r.at_eof():
                     await asyncio.sleep(2)
                     w.write(b"a")
@@ -178,6 +196,33 @@ start_flood() {  # kind "addresses" per-address [depth]
     i=$((i + 1))
   done
 }
+# ADDRESSES addresses (127.1.0.1 on, 250 a block; with v6, 2001:db8:1:2::1 on),
+# each holding one connection of KIND, in 8 processes.
+start_spread() {  # kind addresses [v6]
+  local group
+  rm -f "$WORK"/flood.*.out
+  for group in $(seq 0 7); do
+    python3 - "$2" "$group" "${3:-}" >"$WORK/spread.$group" <<'PY'
+import sys
+n, g, v6 = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3] == "v6"
+print(" ".join((f"2001:db8:1:2::{1 + i:x}" if v6 else f"127.1.{i // 250}.{1 + i % 250}") for i in range(n) if i % 8 == g))
+PY
+    python3 "$WORK/flood.py" "$1" "$PORT" "$METHOD_PATH" 1 1 "$(cat "$WORK/spread.$group")" \
+      >"$WORK/flood.$group.out" 2>&1 &
+    FLOOD_PIDS+=($!)
+  done
+}
+# Samples the service's resident memory every 0.25 s for $1 s, keeping the
+# highest in PEAK.
+sample_rss() {
+  local now
+  for _ in $(seq 1 $(( $1 * 4 ))); do
+    now="$(rss_kb)"
+    [ "$now" -gt "$PEAK" ] && PEAK="$now"
+    sleep 0.25
+  done
+}
+
 # Until the service holds `target` connections of the port, 60 s at most.
 wait_held() {
   for _ in $(seq 1 120); do
@@ -215,11 +260,11 @@ PY
 }
 
 # A booking from 127.0.0.3 (a new guest each run), its request sent half, then
-# after a pause of 12 s the rest: "answer seconds".
+# after a pause of BOOKING_PAUSE s the rest: "answer seconds".
 half_booking() {
-  python3 - "$PORT" <<'PY'
+  python3 - "$PORT" "$BOOKING_PAUSE" <<'PY'
 import datetime, socket, ssl, sys, time, urllib.parse, json, re
-port = int(sys.argv[1])
+port, pause = int(sys.argv[1]), float(sys.argv[2])
 day = lambda n: (datetime.date.today() + datetime.timedelta(days=n)).isoformat()
 seg = lambda s: urllib.parse.quote(s, safe="-_.~")
 dni = 70000000 + int(time.time()) % 1000000
@@ -234,7 +279,7 @@ try:
     raw = socket.create_connection(("127.0.0.1", port), timeout=60, source_address=("127.0.0.3", 0))
     s = ssl._create_unverified_context().wrap_socket(raw)
     s.sendall(request[: len(request) // 2])
-    time.sleep(12)
+    time.sleep(pause)
     s.sendall(request[len(request) // 2 :])
     reply = b""
     while chunk := s.recv(65536):
@@ -292,6 +337,48 @@ for scenario in $ONLY; do
       echo "  connections the service held before the normal calls: $HELD"
       echo "  normal client through the proxy: $ANSWERED of $CALLS answered, $FAILED failed, slowest $SLOWEST s ($STATUSES)"
       ;;
+    spread | spreadbody | slash64)
+      family=""
+      if [ "$scenario" = slash64 ]; then
+        # Only in a network namespace of its own: the route goes with it.
+        if [ "$(readlink /proc/self/ns/net)" = "$(readlink /proc/1/ns/net)" ] ||
+          ! ip -6 addr replace 2001:db8:1:2::ffff/64 dev lo nodad 2>/dev/null ||
+          ! ip -6 route replace local 2001:db8:1:2::/64 dev lo table local 2>/dev/null ||
+          ! sysctl -qw net.ipv6.ip_nonlocal_bind=1 2>/dev/null; then
+          echo "slash64: needs a network namespace of its own (see above); left out"
+          continue
+        fi
+        family=v6
+        start_service "Direccion=::"
+      else
+        start_service ""
+      fi
+      BEFORE="$(rss_kb)"
+      PEAK="$BEFORE"
+      kind=slow
+      [ "$scenario" = spreadbody ] && kind=slowbody
+      start_spread "$kind" "$SPREAD" "$family"
+      if [ "$scenario" = slash64 ]; then
+        wait_held 150  # one client's share is 200 (MaxConexionesPorIP)
+        sample_rss 10
+      else
+        wait_held "$(( SPREAD * 9 / 10 ))"
+        sample_rss 5
+      fi
+      HELD="$(held)"
+      read -r ANSWERED FAILED SLOWEST STATUSES < <(normal_calls)
+      HELD_AFTER="$(held)"
+      sample_rss 1
+      stop_flood
+      label="a request header"
+      [ "$scenario" = spreadbody ] && label="a body (after its header)"
+      from="$SPREAD addresses"
+      [ "$scenario" = slash64 ] && from="$SPREAD addresses of one IPv6 /64"
+      echo "$from, each holding one TLS connection sending $label one byte every 2 s, renewed as closed ($(opened) opened in all):"
+      echo "  connections the service held before / after the normal calls: $HELD / $HELD_AFTER"
+      echo "  normal client: $ANSWERED of $CALLS answered, $FAILED failed, slowest $SLOWEST s ($STATUSES)"
+      echo "  resident memory before / highest during the flood: $(mb "$BEFORE") / $(mb "$PEAK")"
+      ;;
     churn)
       start_service ""
       start_flood slow "$TEN" 200
@@ -305,7 +392,7 @@ for scenario in $ONLY; do
       echo "2000 TLS connections sending a header a byte every 2 s from 10 addresses, and raw TCP churned from one more ($(opened) opened in all):"
       echo "  connections the service held before the normal calls: $HELD"
       echo "  normal client: $ANSWERED of $CALLS answered, $FAILED failed, slowest $SLOWEST s ($STATUSES)"
-      echo "  a booking sent half, 12 s of pause, then the rest: ${BOOKING//_/ } after $BOOKING_TOOK s"
+      echo "  a booking sent half, $BOOKING_PAUSE s of pause, then the rest: ${BOOKING//_/ } after $BOOKING_TOOK s"
       ;;
     burst)
       start_service ""

@@ -31,8 +31,9 @@ constexpr std::array kAjustes{
     // Open connections in all and from one client address.
     TAjusteServicio{"Server", "MaxConexiones", F::Entero, "2000", "2000"},
     TAjusteServicio{"Server", "MaxConexionesPorIP", F::Entero, "200", "200"},
-    // Reverse proxies whose word on the client is taken: addresses and blocks, comma list.
-    TAjusteServicio{"Server", "ProxiesDeConfianza", F::Texto, "", ""},
+    // Reverse proxies whose word on the client is taken: addresses and blocks;
+    // empty, those on this machine (the service's start).
+    TAjusteServicio{"Server", "ProxiesDeConfianza", F::Direcciones, "", ""},
     // DB Access
     TAjusteServicio{"DB Access", "BD", F::Texto, "", ""},
     TAjusteServicio{"DB Access", "PasswordBD", F::Secreto, "qubitplow", "qubitplow"},
@@ -66,14 +67,14 @@ constexpr std::array kAjustes{
     // Supplements and extra charges one booking line may carry, each.
     TAjusteServicio{"Reservas", "MaxElementosLinea", F::Entero, "50", "50"},
     // Who may call the booking site's account methods and the payment gateway's.
-    TAjusteServicio{"Web", "IPsPermitidas", F::Texto, "", ""},
+    TAjusteServicio{"Web", "IPsPermitidas", F::Direcciones, "", ""},
     TAjusteServicio{"Web", "Usuario", F::Texto, "", ""},
     TAjusteServicio{"Web", "Password", F::Secreto, "", ""},
-    TAjusteServicio{"Pasarela", "IPsPermitidas", F::Texto, "", ""},
+    TAjusteServicio{"Pasarela", "IPsPermitidas", F::Direcciones, "", ""},
     TAjusteServicio{"Pasarela", "Usuario", F::Texto, "", ""},
     TAjusteServicio{"Pasarela", "Password", F::Secreto, "", ""},
     // Who may call the staff app's methods answered before a log-in; "" anyone.
-    TAjusteServicio{"Mobile", "IPsPermitidas", F::Texto, "", ""},
+    TAjusteServicio{"Mobile", "IPsPermitidas", F::Direcciones, "", ""},
     // ChannelManager: the channel managers' accounts, and the whole-request
     // limit of their requests in seconds (0 or less: this default).
     TAjusteServicio{"ChannelManager", "APIKeyRoomCloud", F::Secreto, "", ""},
@@ -113,7 +114,8 @@ const char* Defecto(const TAjusteServicio& a, LectorAjuste lector) {
 
 const TAjusteServicio& DeForma(std::string_view seccion, std::string_view clave, FormaAjuste forma) {
   const TAjusteServicio& a = AjusteServicio(seccion, clave);
-  if (a.forma != forma)
+  // A list of addresses is stored as text, and is read and written as text too.
+  if (a.forma != forma && !(forma == F::Texto && a.forma == F::Direcciones))
     throw Exception("CorvanaSvc.ini: [" + std::string(seccion) + "] " + std::string(clave) +
                     " is not read in that form");
   return a;
@@ -133,6 +135,23 @@ std::string LeerAjusteTexto(const TIniFile& ini, std::string_view seccion, std::
                             LectorAjuste lector) {
   const TAjusteServicio& a = DeForma(seccion, clave, F::Texto);
   return ini.ReadString(a.seccion, a.clave, Defecto(a, lector));
+}
+
+AddressList LeerListaDirecciones(const TIniFile& ini, std::string_view seccion, std::string_view clave) {
+  const TAjusteServicio& a = DeForma(seccion, clave, F::Direcciones);
+  return AddressList(ini.ReadString(a.seccion, a.clave, a.defectoServicio));
+}
+
+std::vector<std::string> AvisosListasDirecciones(const TIniFile& ini) {
+  std::vector<std::string> avisos;
+  for (const TAjusteServicio& a : kAjustes) {
+    if (a.forma != F::Direcciones) continue;
+    const AddressList lista = LeerListaDirecciones(ini, a.seccion, a.clave);
+    for (const std::string& entrada : lista.Unread())
+      avisos.push_back(std::string("[") + a.seccion + "] " + a.clave + ": \"" + entrada +
+                       "\" no es una direcci\xC3\xB3n ni un bloque; no coincide con ninguna direcci\xC3\xB3n");
+  }
+  return avisos;
 }
 
 int LeerAjusteEntero(const TIniFile& ini, std::string_view seccion, std::string_view clave, LectorAjuste lector) {

@@ -13,12 +13,16 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/addresslist.h"
 #include "platform/datetime.h"
 
 class TIniFile;
 
-enum class FormaAjuste { Texto, Entero, Booleano, Fecha, FechaHora, Secreto };
+// Direcciones: a list of addresses and blocks (platform/addresslist.h),
+// stored as text and read as text too.
+enum class FormaAjuste { Texto, Entero, Booleano, Fecha, FechaHora, Secreto, Direcciones };
 // Which program reads: the two sometimes fall back on different defaults.
 enum class LectorAjuste { Dialogo, Servicio };
 
@@ -48,6 +52,13 @@ bool LeerAjusteBool(const TIniFile& ini, std::string_view seccion, std::string_v
                     LectorAjuste lector = LectorAjuste::Servicio);
 // Dates: today when absent; date-times: now.
 TDateTime LeerAjusteFecha(const TIniFile& ini, std::string_view seccion, std::string_view clave);
+// A list of addresses (FormaAjuste::Direcciones): what callers and peers
+// are matched against. Every such list is read through it.
+AddressList LeerListaDirecciones(const TIniFile& ini, std::string_view seccion, std::string_view clave);
+// For the start: one warning for each entry of each list of addresses that
+// reads as neither an address nor a block, naming the section, the key and
+// the entry, in the table's order.
+std::vector<std::string> AvisosListasDirecciones(const TIniFile& ini);
 // A password kept scrambled: the plain text, or the default when the key is
 // absent or empty. A value that does not unscramble raises EConvertError.
 std::string LeerAjusteSecreto(const TIniFile& ini, std::string_view seccion, std::string_view clave,

@@ -70,7 +70,7 @@ std::string CallerKey(std::string_view address) {
 
 AddressList::AddressList(std::string_view list) {
   while (!list.empty()) {
-    const size_t comma = list.find(',');
+    const size_t comma = list.find_first_of(",;");
     std::string text = Trim(list.substr(0, comma));
     list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
     if (text.empty()) continue;

@@ -9,7 +9,8 @@
 //   ReadIpAddress("::FFFF:10.1.2.3")->Text();   // "10.1.2.3"
 //
 // A list is a comma list of exact addresses (IPv4 dotted, IPv6) and blocks
-// (a.b.c.d/n with n from 0 to 32, IPv6 /n from 0 to 128). An IPv4 address
+// (a.b.c.d/n with n from 0 to 32, IPv6 /n from 0 to 128); ";" separates
+// entries as "," does. An IPv4 address
 // mapped into IPv6 (::ffff:a.b.c.d) is that IPv4 address, in an entry and in
 // an address looked up alike. An entry that reads as neither an address nor
 // a block matches nothing (Unread() names it); so does an address that does
@@ -54,7 +55,11 @@ class AddressList {
   AddressList() = default;
   explicit AddressList(std::string_view list);
 
+  // Whether no entry reads as an address or a block.
   bool Empty() const { return entries_.empty(); }
+  // Whether the list named anything, read or not (a list of entries that do
+  // not read is written, and matches nobody).
+  bool Written() const { return !entries_.empty() || !unread_.empty(); }
   bool Contains(const IpAddress& address) const;
   bool Contains(std::string_view address) const;
   // The entries that read as neither an address nor a block, trimmed.

@@ -1,5 +1,7 @@
 #include "platform/loglimiter.h"
 
+#include "platform/addresslist.h"
+
 namespace {
 
 // The key of the lines of an address past its kMaxReasons reasons.
@@ -27,8 +29,9 @@ void LogLimiter::EndMinutes(std::chrono::steady_clock::time_point now, std::vect
   }
 }
 
-std::vector<std::string> LogLimiter::Line(const std::string& address, const std::string& reason, std::string line,
+std::vector<std::string> LogLimiter::Line(const std::string& peer, const std::string& reason, std::string line,
                                           std::string what) {
+  const std::string address = CallerKey(peer);
   std::vector<std::string> lines;
   std::lock_guard<std::mutex> lock(mu_);
   const auto now = clock_();

@@ -1,7 +1,9 @@
 #pragma once
 // Log lines a client can cause as often as it likes (a new session, a
 // refused connection, a refused or failed call), written at most once a
-// minute per client address and reason: the first line of an address and
+// minute per client and reason, a client being its address's caller key
+// (IpAddress::CallerKey: an IPv6 address by its /64, so that sending from
+// more of its addresses buys it no more lines): the first line of a client and
 // reason in its minute is written; the lines that follow within that minute
 // are only counted, and once the minute has ended one line says how many
 // there were ("N <what> en el último minuto"). A client that repeats a
@@ -41,10 +43,12 @@ class LogLimiter {
   // A steady clock unless a test gives another.
   explicit LogLimiter(Clock clock = {});
 
-  // One line of `address` for `reason`: the lines to write now, in order (the
-  // counts of the minutes that have ended, then `line` when it is the first
-  // of its address and reason in their minute). `what` names the lines that
-  // follow the first in the count line of their minute.
+  // One line of the client at `address` for `reason`: the lines to write now,
+  // in order (the counts of the minutes that have ended, then `line` when it
+  // is the first of its client and reason in their minute). `what` names the
+  // lines that follow the first in the count line of their minute (naming
+  // the client by its caller key, since they may come from its other
+  // addresses).
   std::vector<std::string> Line(const std::string& address, const std::string& reason, std::string line,
                                 std::string what);
 

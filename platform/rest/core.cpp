@@ -97,21 +97,94 @@ bool WorkerPool::SpinWhileEmpty() {
   }
 }
 
-bool WorkerPool::Submit(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>& task, bool counted) {
-  std::unique_lock lock(mu_, std::defer_lock);
-  LockBriefly(lock);
-  if (stopping_ || (counted && waiting_ - idle_ >= max_waiting_)) return false;
-  Task* t = task.release();
-  t->counted_ = counted;
-  t->next_ = nullptr;
-  (lane->tail ? lane->tail->next_ : lane->head) = t;
-  lane->tail = t;
-  if (counted) ++waiting_;
-  if (lane->active) return true;  // runs after the lane's current task
-  lane->active = true;
-  lane->self = lane;
-  Ready(*lane);
-  WakeIfNeeded();
+namespace {
+
+// A task at the tail of a list that links it through its members Prev and Next.
+template <auto Prev, auto Next, class T>
+void Append(T*& head, T*& tail, T& t) {
+  t.*Prev = tail;
+  t.*Next = nullptr;
+  (tail ? tail->*Next : head) = &t;
+  tail = &t;
+}
+
+// A task out of such a list.
+template <auto Prev, auto Next, class T>
+void Unlink(T*& head, T*& tail, T& t) {
+  (t.*Prev ? t.*Prev->*Next : head) = t.*Next;
+  (t.*Next ? t.*Next->*Prev : tail) = t.*Prev;
+  t.*Prev = t.*Next = nullptr;
+}
+
+}  // namespace
+
+bool WorkerPool::TakePlace(Task& task, const std::string& caller, Task*& displaced) {
+  const auto [it, made] = shares_.try_emplace(caller);
+  Share& mine = it->second;
+  if (made) mine.key = &it->first;
+  if (waiting_ - idle_ >= max_waiting_) {
+    // Every place is taken: the caller holding the most gives one up, when
+    // that leaves it no fewer than this caller then holds.
+    Share* most = &mine;
+    for (auto& [key, share] : shares_)
+      if (share.waiting > most->waiting) most = &share;
+    if (most->waiting < mine.waiting + 2) {
+      if (mine.waiting == 0) shares_.erase(it);
+      return false;
+    }
+    displaced = most->tail;
+    Unqueue(*displaced);
+    LeavePlace(*displaced);
+  }
+  task.counted_ = true;
+  task.share_ = &mine;
+  Append<&Task::share_prev_, &Task::share_next_>(mine.head, mine.tail, task);
+  ++mine.waiting;
+  ++waiting_;
+  return true;
+}
+
+void WorkerPool::LeavePlace(Task& task) {
+  Share& share = *task.share_;
+  Unlink<&Task::share_prev_, &Task::share_next_>(share.head, share.tail, task);
+  task.share_ = nullptr;
+  task.counted_ = false;
+  --waiting_;
+  if (--share.waiting == 0) shares_.erase(*share.key);
+}
+
+void WorkerPool::Unqueue(Task& task) {
+  Unlink<&Task::prev_, &Task::next_>(task.lane_->head, task.lane_->tail, task);
+  task.lane_ = nullptr;
+}
+
+void WorkerPool::Refuse(Task* displaced) {
+  std::unique_ptr<Task> owned(displaced);
+  try {
+    owned->Refused();
+  } catch (...) {
+    // A task reports its own failures, as Run does.
+  }
+}
+
+bool WorkerPool::Submit(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>& task, bool counted,
+                        const std::string& caller) {
+  Task* displaced = nullptr;
+  {
+    std::unique_lock lock(mu_, std::defer_lock);
+    LockBriefly(lock);
+    if (stopping_ || (counted && !TakePlace(*task, caller, displaced))) return false;
+    Task* t = task.release();
+    t->lane_ = lane.get();
+    Append<&Task::prev_, &Task::next_>(lane->head, lane->tail, *t);
+    if (!lane->active) {  // else it runs after the lane's current task
+      lane->active = true;
+      lane->self = lane;
+      Ready(*lane);
+      WakeIfNeeded();
+    }
+  }
+  if (displaced) Refuse(displaced);
   return true;
 }
 
@@ -142,24 +215,28 @@ void WorkerPool::Release(const std::shared_ptr<Lane>& lane) {
   }
 }
 
-bool WorkerPool::ReleaseWith(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>& first) {
+bool WorkerPool::ReleaseWith(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>& first,
+                             const std::string& caller) {
+  Task* displaced = nullptr;
+  bool queued = false;
   {
     std::unique_lock lock(mu_, std::defer_lock);
     LockBriefly(lock);
-    if (!stopping_ && waiting_ - idle_ < max_waiting_) {
+    if (!stopping_ && TakePlace(*first, caller, displaced)) {
       Task* t = first.release();
-      t->counted_ = true;
+      t->lane_ = lane.get();
+      t->prev_ = nullptr;
       t->next_ = lane->head;
+      (lane->head ? lane->head->prev_ : lane->tail) = t;
       lane->head = t;
-      if (!lane->tail) lane->tail = t;
-      ++waiting_;
       Ready(*lane);
       WakeIfNeeded();
-      return true;
+      queued = true;
     }
   }
-  Release(lane);
-  return false;
+  if (displaced) Refuse(displaced);
+  if (!queued) Release(lane);
+  return queued;
 }
 
 void WorkerPool::Work() {
@@ -207,10 +284,14 @@ void WorkerPool::Work() {
     if (!ready_head_) ready_tail_ = nullptr;
     lane->next_ready = nullptr;
     ready_.fetch_sub(1, std::memory_order_relaxed);
+    if (!lane->head) {  // its tasks gave their places to other callers'
+      lane->active = false;
+      std::shared_ptr<Lane> last = std::move(lane->self);
+      continue;
+    }
     std::unique_ptr<Task> task(lane->head);
-    lane->head = task->next_;
-    if (!lane->head) lane->tail = nullptr;
-    if (task->counted_) --waiting_;
+    Unqueue(*task);
+    if (task->counted_) LeavePlace(*task);
     --idle_;
     WakeIfNeeded();  // more lanes ready than workers coming
     lock.unlock();
@@ -386,7 +467,7 @@ struct Core::QueuedCall {
   std::string body;
   std::string peer;
   std::string authorization;
-  bool forwarded;
+  Via via;
   std::shared_ptr<Replier> replier;
   std::shared_ptr<TurnTicket> ticket;  // the turn kept for its run again
 };
@@ -554,8 +635,9 @@ void Core::Dispatch(std::shared_ptr<SessionRec> rec, Route route, Request reques
   Replier& reply_to = *replier;  // the task holds it
   auto task = CallTask(std::make_shared<QueuedCall>(QueuedCall{
       rec, route.cls, route.fn, std::move(route.params), std::move(request.body), std::move(request.remote_address),
-      std::move(request.authorization), request.forwarded, std::move(replier), nullptr}));
-  if (!(here ? pool_.ReleaseWith(rec->lane, task) : pool_.Submit(rec->lane, task, /*counted=*/true))) {
+      std::move(request.authorization), request.via, std::move(replier), nullptr}));
+  if (!(here ? pool_.ReleaseWith(rec->lane, task, request.caller)
+             : pool_.Submit(rec->lane, task, /*counted=*/true, request.caller))) {
     Finish(*rec);
     reply_to.Reply({503, wire::ErrorBody("Server too busy"), PragmaFor(*rec)});
   }
@@ -563,13 +645,29 @@ void Core::Dispatch(std::shared_ptr<SessionRec> rec, Route route, Request reques
 
 // ------------------------------------------------------- a call's runs
 
+// A call on a worker. Its reply leaves once the session's lane is free
+// again (Then): the client's next call, which may follow it at once, can then
+// run here. A call whose waiting place another caller took is answered 503.
+class Core::CallRun final : public WorkerPool::Task {
+ public:
+  CallRun(Core& core, std::shared_ptr<QueuedCall> call) : core_(core), call_(std::move(call)) {}
+  void Run() override { reply_ = core_.RunQueued(call_); }
+  void Then() override {
+    if (reply_) call_->replier->Reply(std::move(*reply_));
+  }
+  void Refused() override {
+    core_.Finish(*call_->rec);
+    call_->replier->Reply({503, wire::ErrorBody("Server too busy"), core_.PragmaFor(*call_->rec)});
+  }
+
+ private:
+  Core& core_;
+  std::shared_ptr<QueuedCall> call_;
+  std::optional<Response> reply_;
+};
+
 std::unique_ptr<WorkerPool::Task> Core::CallTask(std::shared_ptr<QueuedCall> call) {
-  // The reply leaves once the session's lane is free again: the client's next
-  // call, which may follow it at once, can then run here.
-  auto send = [replier = call->replier](std::optional<Response> response) {
-    if (response) replier->Reply(std::move(*response));
-  };
-  return WorkerPool::MakeTask([this, call = std::move(call)] { return RunQueued(call); }, std::move(send));
+  return std::make_unique<CallRun>(*this, std::move(call));
 }
 
 std::optional<Response> Core::RunQueued(const std::shared_ptr<QueuedCall>& call) {
@@ -581,8 +679,8 @@ std::optional<Response> Core::RunQueued(const std::shared_ptr<QueuedCall>& call)
       // A call parked before holds its ticket for this run; dropped after it,
       // the ticket passes on a turn kept for the call that the call did not take.
       MayPark scope(std::move(call->ticket));
-      Response r = RunCall(rec, *call->cls, *call->fn, call->params, call->body, call->peer, call->authorization,
-                           call->forwarded);
+      Response r =
+          RunCall(rec, *call->cls, *call->fn, call->params, call->body, call->peer, call->authorization, call->via);
       response.status = r.status;
       response.body = std::move(r.body);
     } catch (const TurnParked& p) {
@@ -739,8 +837,8 @@ void Core::FileLogIn(SessionRec& rec, std::vector<std::shared_ptr<SessionRec>>& 
 
 Response Core::RunCall(SessionRec& rec, const ClassDef& cls, const MethodFn& fn, std::vector<std::string> params,
                        const std::string& body, const std::string& peer_address, const std::string& authorization,
-                       bool forwarded) {
-  CurrentSessionScope scope(&rec.session, &peer_address, &authorization, forwarded);
+                       Via via) {
+  CurrentSessionScope scope(&rec.session, &peer_address, &authorization, via);
   auto fail = [this](const std::string& message) {
     Log(2, kServerErrorPrefix + message);
     return Response{500, wire::ErrorBody(message), {}};
@@ -805,8 +903,7 @@ std::optional<Response> Core::RunHere(SessionRec& rec, const ClassDef& cls, cons
     return std::nullopt;
   try {
     NoWaiting scope;
-    return RunCall(rec, cls, fn, params, request.body, request.remote_address, request.authorization,
-                   request.forwarded);
+    return RunCall(rec, cls, fn, params, request.body, request.remote_address, request.authorization, request.via);
   } catch (const WaitRefused& refused) {
     if (refused.always) rec.shorts_wait.store(true, std::memory_order_relaxed);
     return std::nullopt;

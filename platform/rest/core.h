@@ -22,15 +22,20 @@ class TurnTicket;
 
 namespace rest::detail {
 
+// How a request came: with no proxy's header (Forwarded, X-Forwarded-For,
+// X-Real-IP), or with one from a trusted proxy (ServerConfig::TrustedProxies),
+// whose word on the client was taken, or from any other peer, whose was not.
+enum class Via : unsigned char { Direct, TrustedProxy, OtherPeer };
+
 // Makes `s` the thread's CurrentSession() for the scope's life, and the
-// request's peer address, Authorization header and whether it came through a
-// proxy what CurrentPeerAddress(), CurrentBasicCredentials() and
-// CurrentRequestForwarded() read (none outside a request). The texts must
-// outlive the scope.
+// request's peer address, Authorization header and how it came what
+// CurrentPeerAddress(), CurrentBasicCredentials(), CurrentRequestForwarded()
+// and CurrentRequestForwardedUntrusted() read (none outside a request). The
+// texts must outlive the scope.
 class CurrentSessionScope {
  public:
   explicit CurrentSessionScope(Session* s, const std::string* peer_address = nullptr,
-                               const std::string* authorization = nullptr, bool forwarded = false);
+                               const std::string* authorization = nullptr, Via via = Via::Direct);
   ~CurrentSessionScope();
   CurrentSessionScope(const CurrentSessionScope&) = delete;
   CurrentSessionScope& operator=(const CurrentSessionScope&) = delete;
@@ -39,7 +44,7 @@ class CurrentSessionScope {
     Session* session = nullptr;
     const std::string* peer_address = nullptr;
     const std::string* authorization = nullptr;
-    bool forwarded = false;
+    Via via = Via::Direct;
   };
 
  private:
@@ -53,7 +58,27 @@ class CurrentSessionScope {
 // task watches the queue for up to 200 us before it sleeps (two at most at a
 // time), and a sleeper is woken only when no idle worker is already on its
 // way to the queue.
+//
+// Counted tasks (the calls of clients) wait in `max_waiting` places at most,
+// shared by their callers (a caller key each): when every place is taken, a
+// caller's new task takes the place of the newest task of the caller holding
+// the most, when that one holds at least two more than the new one's caller,
+// and the task that loses its place is refused (Task::Refused); else the
+// new one is refused. So no caller keeps more than its share while others
+// wait, and a caller holding few gets a place before one holding many.
 class WorkerPool {
+ public:
+  class Task;
+
+ private:
+  // The waiting places of one caller's counted tasks: its tasks, oldest first.
+  struct Share {
+    const std::string* key = nullptr;  // its own, in shares_
+    int waiting = 0;
+    Task* head = nullptr;
+    Task* tail = nullptr;
+  };
+
  public:
   struct Lane;
   static std::shared_ptr<Lane> NewLane();
@@ -68,10 +93,19 @@ class WorkerPool {
     virtual ~Task() = default;
     virtual void Run() = 0;
     virtual void Then() {}
+    // Instead of Run and Then, when another caller's task took its waiting
+    // place: on the thread that submitted that one, outside the pool's lock.
+    virtual void Refused() {}
 
    private:
     friend class WorkerPool;
-    Task* next_ = nullptr;  // the lane's queue; guarded by the pool's mutex
+    // All guarded by the pool's mutex.
+    Lane* lane_ = nullptr;  // while queued
+    Task* prev_ = nullptr;  // in the lane's queue
+    Task* next_ = nullptr;
+    Share* share_ = nullptr;  // while it is counted and waits
+    Task* share_prev_ = nullptr;
+    Task* share_next_ = nullptr;
     bool counted_ = false;
   };
   template <class F>
@@ -106,10 +140,11 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   // Queues `task` behind the earlier tasks of `lane` and takes it. A counted
-  // task is refused (false, `task` left to the caller) when `max_waiting`
-  // counted tasks already wait for a worker (beyond those that idle workers
-  // are about to take).
-  bool Submit(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>& task, bool counted);
+  // task of `caller` needs one of the `max_waiting` waiting places (beyond
+  // the tasks that idle workers are about to take), as the class says:
+  // refused, it is left to the caller (false).
+  bool Submit(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>& task, bool counted,
+              const std::string& caller = {});
   template <class F>
   bool Submit(const std::shared_ptr<Lane>& lane, F&& f, bool counted) {
     auto task = MakeTask(std::forward<F>(f));
@@ -119,11 +154,11 @@ class WorkerPool {
   // Takes `lane` for the caller's thread, as a worker takes it for a task:
   // false when a task of it is queued or running. While it is taken, tasks
   // submitted to it wait in it; Release gives it back (they go on), and
-  // ReleaseWith too, queueing `first` before them as a counted task: refused
-  // as Submit refuses one (false, `first` left to the caller).
+  // ReleaseWith too, queueing `first` before them as a counted task of
+  // `caller`: refused as Submit refuses one (false, `first` left to the caller).
   bool Claim(const std::shared_ptr<Lane>& lane);
   void Release(const std::shared_ptr<Lane>& lane);
-  bool ReleaseWith(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>& first);
+  bool ReleaseWith(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>& first, const std::string& caller = {});
 
   // Runs `fn` once on every worker, each when it next finds nothing to run
   // (an idle one at once); a later call before a worker got to it replaces it.
@@ -134,6 +169,13 @@ class WorkerPool {
   void Work();
   void WakeIfNeeded();     // with mu_ held
   void Ready(Lane& lane);  // with mu_ held: at the tail of the ready list
+  // With mu_ held: a waiting place for `task`, a counted task of `caller`,
+  // taken from another caller's task (`displaced`, out of its lane and to be
+  // refused) when none is free; false when it gets none.
+  bool TakePlace(Task& task, const std::string& caller, Task*& displaced);
+  void LeavePlace(Task& task);          // with mu_ held: the place of a counted task goes back
+  static void Unqueue(Task& task);      // with mu_ held: out of its lane's queue
+  static void Refuse(Task* displaced);  // without mu_
   // Without mu_, for kSpin at most: true when a lane became ready meanwhile.
   bool SpinWhileEmpty();
 
@@ -149,13 +191,14 @@ class WorkerPool {
   // reference to itself while it is active.
   Lane* ready_head_ = nullptr;
   Lane* ready_tail_ = nullptr;
-  std::atomic<int> ready_{0};             // lanes in that list; written under mu_, read by the spinner
-  static constexpr int kMaxSpinning = 2;  // about one per I/O thread that hands calls over
-  int spinning_ = 0;                      // workers that watch ready_ instead of sleeping
-  int waiting_ = 0;                       // counted tasks queued, not started
-  int idle_ = 0;                          // workers not running a task
-  int sleeping_ = 0;                      // workers waiting on cv_
-  int woken_ = 0;                         // notified and not yet back at the queue
+  std::atomic<int> ready_{0};                      // lanes in that list; written under mu_, read by the spinner
+  static constexpr int kMaxSpinning = 2;           // about one per I/O thread that hands calls over
+  int spinning_ = 0;                               // workers that watch ready_ instead of sleeping
+  int waiting_ = 0;                                // counted tasks queued, not started
+  std::unordered_map<std::string, Share> shares_;  // of the callers whose counted tasks wait
+  int idle_ = 0;                                   // workers not running a task
+  int sleeping_ = 0;                               // workers waiting on cv_
+  int woken_ = 0;                                  // notified and not yet back at the queue
   const int max_waiting_;
   bool stopping_ = false;
   std::function<void()> each_;  // OnEachWorker's, for workers whose `seen` is behind each_round_
@@ -171,8 +214,10 @@ struct Request {
   std::string body;
   // The client: the peer, or the client a trusted proxy names (caller.h).
   std::string remote_address;
-  // A Forwarded, X-Forwarded-For or X-Real-IP header came with it, from any peer.
-  bool forwarded = false;
+  // Who the client is for the bounds per caller: the caller key of
+  // remote_address (IpAddress::CallerKey).
+  std::string caller;
+  Via via = Via::Direct;
   // No other connection of the thread that read it is between a request's
   // first byte and the end of its reply: a short call may run there.
   bool thread_free = false;
@@ -265,6 +310,7 @@ class Core {
   // A call handed to a worker, kept whole so that it can run again from its
   // start (a call parked for a turn, platform/turn.h).
   struct QueuedCall;
+  class CallRun;
   std::unique_ptr<WorkerPool::Task> CallTask(std::shared_ptr<QueuedCall> call);
   // One run on a worker: the reply, or none while the call is parked.
   std::optional<Response> RunQueued(const std::shared_ptr<QueuedCall>& call);
@@ -274,8 +320,7 @@ class Core {
   // At the end: every parked call gives up its place and gets 503.
   void CancelParked();
   Response RunCall(SessionRec& rec, const ClassDef& cls, const MethodFn& fn, std::vector<std::string> params,
-                   const std::string& body, const std::string& peer_address, const std::string& authorization,
-                   bool forwarded);
+                   const std::string& body, const std::string& peer_address, const std::string& authorization, Via via);
   void EndCall(SessionRec& rec);
   // A short call on the thread that read it (ServerClass::ShortMethod): its
   // reply, or none when it must go to a worker (the lane is then still taken).

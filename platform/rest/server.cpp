@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <future>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -50,12 +51,27 @@ namespace {
 constexpr std::size_t kHeaderLimit = 64 * 1024;  // request line and headers
 constexpr std::uint64_t kBodyLimit = 8 * 1024 * 1024;
 // While the table of connections is more than half full (crowded), a
-// handshake and a kept-alive connection's wait get the shorter times.
+// handshake, a kept-alive connection's wait and a request get the shorter
+// times (Transport::Admit).
 constexpr auto kHandshakeTimeout = 10s;
 constexpr auto kHandshakeTimeoutCrowded = 3s;
 constexpr auto kIdleTimeout = 120s;  // a kept-alive connection waiting for its next request
 constexpr auto kIdleTimeoutCrowded = 5s;
 constexpr auto kReadTimeout = 120s;  // a whole request, from its first byte
+// Crowded: a request's header within this of its first byte, in all, and its
+// body at kMinRequestRate after it.
+constexpr auto kCrowdedRequestTime = 5s;
+// Bytes a second, from a request's first byte, that a client sending it at a
+// normal rate keeps to at least (as they reach the socket, TLS records
+// included): slower, its connection may give way to a new one, and while the
+// table is crowded its body is cut off.
+constexpr std::uint64_t kMinRequestRate = 500;
+// How many of the connections waiting longest are looked at for one that
+// may give way, past those sending their requests at a normal rate.
+constexpr int kGiveWayLooks = 64;
+// The peers whose proxy headers were not read that ServerConfig::OnUntrustedProxy
+// hears of, per Start.
+constexpr std::size_t kUntrustedProxiesNamed = 16;
 constexpr auto kWriteTimeout = 120s;
 constexpr auto kShutdownTimeout = 5s;
 // After refusing a request the client may still be sending (the rest of a body
@@ -116,6 +132,26 @@ std::shared_ptr<ssl::context> MakeTlsContext(const ServerConfig& config) {
     throw Exception("Could not load certificate: the key does not match the certificate");
   return ctx;
 }
+
+// Counts the bytes a connection reads (as they reach the socket), so that the
+// table of connections can tell a request sent at a normal rate from a slow
+// one; it limits nothing. A rate policy of the connection's TCP stream.
+class ReadCounter {
+ public:
+  explicit ReadCounter(std::atomic<std::uint64_t>& read) : read_(&read) {}
+
+ private:
+  friend class boost::beast::rate_policy_access;
+  static constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
+  std::size_t available_read_bytes() const noexcept { return kAll; }
+  std::size_t available_write_bytes() const noexcept { return kAll; }
+  void transfer_read_bytes(std::size_t n) const noexcept { read_->fetch_add(n, std::memory_order_relaxed); }
+  void transfer_write_bytes(std::size_t) const noexcept {}
+  void on_timer() const noexcept {}
+
+  std::atomic<std::uint64_t>* read_;
+};
+using TcpStream = beast::basic_stream<tcp, net::any_io_executor, ReadCounter>;
 
 bool IsHttpSyntaxError(const beast::error_code& ec) {
   return ec.category() == beast::error_code(http::error::bad_method).category() && ec != http::error::end_of_stream &&
@@ -189,13 +225,8 @@ struct IoThread {
 };
 
 // What a connection waits for, as the table of connections files it
-// (Transport::Enter). When the table, or an address's share of it, is full,
-// a new connection takes the place of one of the address holding the most
-// (Transport::Admit): of those that wait for the client to start (a
-// handshake, the next request of a kept-alive connection, the end of one
-// that is closing) first; only when none does, of those waiting for the
-// client mid-request (the rest of a request, or taking its reply); never of
-// one whose call is with a worker.
+// (Transport::Enter); which of them may give way to a new connection:
+// Transport::Admit.
 enum class Phase : unsigned char { Handshake, Idle, Reading, Busy, Writing, Closing };
 
 // The listener, its I/O threads and the open connections.
@@ -210,17 +241,16 @@ struct Transport {
     for (int i = 0; i < io_threads; ++i) ios.push_back(std::make_unique<IoThread>());
   }
 
-  // Connections that may give way, in the order they began to wait (oldest
-  // first): [0] for the client to start, [1] for the client mid-request.
+  // Connections that may give way, in the order they began to wait (oldest first).
   struct Queue {
     Connection* head = nullptr;
     Connection* tail = nullptr;
   };
-  using Queues = std::array<Queue, 2>;
-  // The connections open from one client address (as TestPeerAddress gives it).
+  // The connections open from one caller (its caller key): [0] those that
+  // wait for the client to start, [1] those that wait for it mid-request.
   struct Share {
     std::size_t open = 0;
-    Queues queues;
+    std::array<Queue, 2> queues;
   };
   // A connection's place in the table; guarded by conns_mu.
   struct Seat {
@@ -231,24 +261,32 @@ struct Transport {
     Share* share = nullptr;  // while it is counted: admitted, not yet displaced or destroyed
     int queue = -1;          // the index of its share's queues it is in; -1 none (its call is with a worker)
     Link own;                // in that queue
+    Link all;                // in `waiting`, while it is in a queue
+    bool reading = false;    // mid-request, reading it: its pace counts
     std::chrono::steady_clock::time_point since;  // when it was filed there
+    std::uint64_t base = 0;                       // what it had read when it began to wait for its request
   };
 
   // Declared in this order so that connections still held by queued work or
   // handlers can unregister while the I/O contexts and the core go away.
   std::mutex conns_mu;
   std::unordered_map<Connection*, std::weak_ptr<Connection>> conns;
-  // Guarded by conns_mu: connections counted, in all and by client address
-  // (each address's share, also in order of the connections it holds), and
-  // the most open since memory last went back.
-  std::size_t open = 0;
+  // Guarded by conns_mu: connections counted, in all (also read without the
+  // lock, for Crowded) and by caller, every connection that may give way in
+  // the order it began to wait, and the most open since memory last went back.
+  std::atomic<std::size_t> open{0};
   std::unordered_map<std::string, Share> shares;
-  std::set<std::pair<std::size_t, Share*>> by_open;
+  std::set<std::pair<std::size_t, Share*>> by_open;  // each share, by the connections it holds
+  Queue waiting;
   std::size_t peak = 0;
   std::vector<std::unique_ptr<IoThread>> ios;
   detail::Core core;
   const AddressList proxies;  // ServerConfig::TrustedProxies
   LogLimiter refusals;        // the lines of connections shed or displaced, per address and bound
+  // The peers ServerConfig::OnUntrustedProxy heard of since the last Start.
+  std::mutex untrusted_mu;
+  std::set<std::string> untrusted;
+  std::atomic<bool> untrusted_full{false};
 
   mutable std::mutex state_mu;  // Start/Stop/Running/Port
   bool running = false;
@@ -263,35 +301,57 @@ struct Transport {
   void Accept();
   void StopLocked();
   // Counts a new connection in the table, in phase Handshake, making room
-  // when the table or its address's share is full (`proxy`: a trusted
-  // proxy's connections have no share of their own to keep to): the
-  // connection that gives way is `displaced`, to be closed. When its own
-  // address holds its share, one of that address gives way, its newest
-  // first. When the table is full, one of the address holding the most: the
-  // new one's own when no other holds more (its newest first, a proxy's
-  // oldest), else another's that holds more than one and more than the new
-  // one's address (its oldest first), so that a client holding one
-  // connection never gives way to another address. False when none can
-  // (such connections all have their call with a worker): the new one is
-  // closed.
-  // `crowded`: whether the table is more than half full.
+  // when the table or its caller's share is full. Who gives way is decided
+  // here, and only here. A connection waits for its client to start (a
+  // handshake, a kept-alive connection's next request, the end of one that
+  // is closing) or for it mid-request (the rest of a request, or taking its
+  // reply); one whose call is with a worker never gives way.
+  // - Past its caller's share (MaxConnectionsPerAddress; `proxy`, a trusted
+  //   proxy, has none to keep to): one of that caller's own, its newest
+  //   waiting for its client to start, else its newest mid-request.
+  // - Past MaxConnections, when the new one's caller holds some and no
+  //   other holds more: one of its own the same way (a trusted proxy's
+  //   oldest first).
+  // - Else, of the callers holding the most, when they hold more than one
+  //   and more than the new one's: the connection that has made the least
+  //   progress for the longest, the one waiting longest for its client,
+  //   passing over each sending its request at a normal rate
+  //   (kMinRequestRate bytes a second at least since the request's first
+  //   byte). So a stranger's many connections give way before a client's one.
+  // - Else, every caller holding one at most (a stranger with as many
+  //   addresses as places) and the new one's none: that connection whatever
+  //   its caller.
+  // When none can give way (false) the new one is closed as soon as it is
+  // accepted, before TLS.
+  // The one that gives way is `displaced`, to be closed. `crowded`: whether
+  // the table is more than half full; while it is, a handshake has
+  // kHandshakeTimeoutCrowded, a kept-alive connection waits
+  // kIdleTimeoutCrowded for its next request, a request begun then must
+  // bring its header within kCrowdedRequestTime of its first byte, and each
+  // read of its body must come by then plus a second per kMinRequestRate
+  // bytes of body before it, and a waiting connection keeps no buffer.
   bool Admit(Connection& c, bool proxy, std::shared_ptr<Connection>& displaced, bool& crowded);
   // Files `c` under its new phase: false once it has been displaced (it is
   // to close). `crowded` as for Admit.
   bool Enter(Connection& c, Phase phase, bool* crowded = nullptr);
   void Closed(Connection& c);
+  // Whether the table is more than half full; any thread.
+  bool Crowded() const { return open.load(std::memory_order_relaxed) * 2 > core.Config().MaxConnections; }
+  // A request from `peer` carried a proxy's header while `peer` is no trusted proxy.
+  void UntrustedProxy(const std::string& peer);
 
  private:
   // With conns_mu held.
-  void File(Connection& c, int queue);
+  void File(Connection& c, int queue, bool reading);
   void Unfile(Connection& c);
   void Uncount(Connection& c);                   // out of the queues and the counts
   void Recount(Share& share, std::size_t open);  // share.open = open, kept in order in by_open
-  // The connection of `share` that may give way: one waiting for its client
-  // to start, else one waiting mid-request; the newest or the oldest first.
-  static Connection* GivesWay(const Share& share, bool newest);
-  // The connection that gives way when the table is full, as Admit says.
-  Connection* Victim(const Share& own, bool proxy);
+  // The connection of `share` that gives way to a new one of its own: one
+  // waiting for its client to start, else one mid-request; its newest or oldest.
+  static Connection* OwnGivesWay(const Share& share, bool newest);
+  // The connection that gives way when the table is full (Admit), for a new
+  // one of `own`.
+  Connection* Victim(const Share& own, bool proxy) const;
   void LogShed(const std::string& address, bool in_all, bool displaced);
 };
 
@@ -301,14 +361,16 @@ struct Server::Impl : Transport {
 
 class Connection : public detail::Replier, public std::enable_shared_from_this<Connection> {
  public:
-  // `remote` is the peer's address; `counted` the address it is counted under (Transport::Admit).
+  // `remote` is the peer's address, `peer` what TestPeerAddress made of it
+  // (else `remote`), `counted` the caller key it is counted under (Transport::Admit).
   Connection(Transport& owner, IoThread& io, tcp::socket&& socket, std::shared_ptr<ssl::context> tls,
-             std::string remote, std::string counted)
+             std::string remote, std::string peer, std::string counted)
       : owner_(owner),
         io_(io),
         tls_(std::move(tls)),
-        stream_(std::move(socket), *tls_),
+        stream_(TcpStream(ReadCounter(read_), std::move(socket)), *tls_),
         remote_(std::move(remote)),
+        peer_(std::move(peer)),
         counted_(std::move(counted)) {}
 
   ~Connection() {
@@ -322,6 +384,8 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
   }
 
   const std::string& Counted() const { return counted_; }
+  // The bytes read since the connection began (TLS records as they came); any thread.
+  std::uint64_t BytesRead() const { return read_.load(std::memory_order_relaxed); }
   Transport::Seat seat;  // the transport's, under its conns_mu
 
   // From any thread.
@@ -359,12 +423,25 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
   void Read() {
     if (closed_ || !owner_.Enter(*this, Phase::Reading)) return DoClose();
     Active(true);
+    request_start_ = std::chrono::steady_clock::now();
+    body_read_ = 0;
     parser_.emplace();
     parser_->header_limit(kHeaderLimit);
     parser_->body_limit(kBodyLimit);
-    beast::get_lowest_layer(stream_).expires_after(kReadTimeout);
+    ReadDeadline();
     http::async_read_header(stream_, buffer_, *parser_,
                             [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
+  }
+
+  // The rest of the request has until kReadTimeout after its first byte;
+  // while the table is crowded, its header until kCrowdedRequestTime, and
+  // its body a second more for each kMinRequestRate bytes it brought.
+  void ReadDeadline() {
+    auto until = request_start_ + kReadTimeout;
+    if (owner_.Crowded())
+      until = std::min(
+          until, request_start_ + kCrowdedRequestTime + std::chrono::milliseconds(body_read_ * 1000 / kMinRequestRate));
+    beast::get_lowest_layer(stream_).expires_at(until);
   }
 
   void OnHeader(beast::error_code ec) {
@@ -382,10 +459,14 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
     ReadBody();
   }
 
+  // The body a part at a time, each with its deadline.
   void ReadBody() {
-    http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    if (parser_->is_done()) return OnRequest();
+    ReadDeadline();
+    http::async_read_some(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t n) {
       if (ec) return self->OnReadError(ec);
-      self->OnRequest();
+      self->body_read_ += n;
+      self->ReadBody();
     });
   }
 
@@ -457,12 +538,16 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
       r.pragma += std::string(range.first->value());
     }
     r.authorization = std::string(req[http::field::authorization]);
-    r.forwarded = req.find("Forwarded") != req.end() || req.find("X-Forwarded-For") != req.end() ||
-                  req.find("X-Real-IP") != req.end();
+    const bool forwarded = req.find("Forwarded") != req.end() || req.find("X-Forwarded-For") != req.end() ||
+                           req.find("X-Real-IP") != req.end();
     r.body = std::move(req.body());
     const auto& test_peer = owner_.core.Config().TestPeerAddress;
     std::string peer = test_peer ? test_peer(remote_) : remote_;
-    r.remote_address = owner_.proxies.Empty() ? std::move(peer) : Caller(req, peer);
+    const bool trusted = owner_.proxies.Contains(peer);
+    r.via = !forwarded ? detail::Via::Direct : trusted ? detail::Via::TrustedProxy : detail::Via::OtherPeer;
+    if (r.via == detail::Via::OtherPeer) owner_.UntrustedProxy(peer);
+    r.remote_address = trusted ? Caller(req, peer) : std::move(peer);
+    r.caller = r.remote_address == peer_ ? counted_ : CallerKey(r.remote_address);
     r.thread_free = io_.active.load(std::memory_order_relaxed) <= 1;
 
     if (!owner_.Enter(*this, Phase::Busy)) return DoClose();
@@ -549,16 +634,20 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
   }
 
   Transport& owner_;
-  IoThread& io_;                       // the connection's I/O thread
-  std::shared_ptr<ssl::context> tls_;  // outlives the stream
-  beast::ssl_stream<beast::tcp_stream> stream_;
+  IoThread& io_;                        // the connection's I/O thread
+  std::shared_ptr<ssl::context> tls_;   // outlives the stream
+  std::atomic<std::uint64_t> read_{0};  // counted by the stream's ReadCounter, read by the transport
+  beast::ssl_stream<TcpStream> stream_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::optional<http::response<http::empty_body>> continue_;
   http::response<http::string_body> response_;
   detail::Response reply_;  // from the worker to Send
   const std::string remote_;
-  const std::string counted_;  // the address it is counted under
+  const std::string peer_;                               // as TestPeerAddress gave it when accepted
+  const std::string counted_;                            // the caller key it is counted under
+  std::chrono::steady_clock::time_point request_start_;  // the current request's first byte
+  std::uint64_t body_read_ = 0;                          // of its body, parsed
   bool keep_alive_ = false;
   bool refused_ = false;  // end with Refused() instead of a full TLS shutdown
   unsigned version_ = 11;
@@ -585,8 +674,9 @@ void Transport::Accept() {
     std::string remote;
     if (const auto ep = socket.remote_endpoint(ignored); !ignored) remote = ep.address().to_string();
     const auto& test_peer = core.Config().TestPeerAddress;
-    std::string counted = test_peer ? test_peer(remote) : remote;
-    const bool proxy = proxies.Contains(counted);
+    std::string peer = test_peer ? test_peer(remote) : remote;
+    const bool proxy = proxies.Contains(peer);
+    std::string counted = CallerKey(peer);
     socket.set_option(tcp::no_delay(true), ignored);
     // What the client has not taken stays in the kernel up to kUnsentLimit:
     // past it the reply's write waits, and with it the connection's next
@@ -594,7 +684,8 @@ void Transport::Accept() {
     // (and of calls run) for a client that reads none.
     const int unsent = kUnsentLimit;
     setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_NOTSENT_LOWAT, &unsent, sizeof unsent);
-    auto conn = std::make_shared<Connection>(*this, io, std::move(socket), tls, std::move(remote), std::move(counted));
+    auto conn = std::make_shared<Connection>(*this, io, std::move(socket), tls, std::move(remote), std::move(peer),
+                                             std::move(counted));
     std::shared_ptr<Connection> displaced;
     bool crowded = false;
     const bool admitted = Admit(*conn, proxy, displaced, crowded);
@@ -625,15 +716,18 @@ void Remove(Transport::Queue& q, Connection& c, Link Transport::Seat::*link) {
 
 }  // namespace
 
-void Transport::File(Connection& c, int queue) {
+void Transport::File(Connection& c, int queue, bool reading) {
   c.seat.queue = queue;
+  c.seat.reading = reading;
   c.seat.since = std::chrono::steady_clock::now();
   PushBack(c.seat.share->queues[size_t(queue)], c, &Seat::own);
+  PushBack(waiting, c, &Seat::all);
 }
 
 void Transport::Unfile(Connection& c) {
   if (c.seat.queue < 0) return;
   Remove(c.seat.share->queues[size_t(c.seat.queue)], c, &Seat::own);
+  Remove(waiting, c, &Seat::all);
   c.seat.queue = -1;
 }
 
@@ -652,28 +746,46 @@ void Transport::Uncount(Connection& c) {
   --open;
 }
 
-Connection* Transport::GivesWay(const Share& share, bool newest) {
+Connection* Transport::OwnGivesWay(const Share& share, bool newest) {
   for (const Queue& q : share.queues)
     if (Connection* c = newest ? q.tail : q.head) return c;
   return nullptr;
 }
 
-Connection* Transport::Victim(const Share& own, bool proxy) {
-  // The new one's own address when none holds more: the counts stay as they are.
-  if (own.open > 0 && !by_open.empty() && own.open >= by_open.rbegin()->first)
-    if (Connection* c = GivesWay(own, !proxy)) return c;
-  // Of the addresses holding most, the connection waiting longest for its
-  // client to start, else the one waiting longest mid-request.
-  for (auto it = by_open.rbegin(); it != by_open.rend() && it->first > std::max<std::size_t>(own.open, 1);) {
-    const std::size_t held = it->first;
-    std::array<Connection*, 2> longest{};
-    for (; it != by_open.rend() && it->first == held; ++it)
-      for (std::size_t q = 0; q < longest.size(); ++q)
-        if (Connection* c = it->second->queues[q].head; c && (!longest[q] || c->seat.since < longest[q]->seat.since))
-          longest[q] = c;
-    if (Connection* c = longest[0] ? longest[0] : longest[1]) return c;
+namespace {
+
+// Of the connections `next` walks from `first` (in the order they began to
+// wait), the first that is not sending its request at a normal rate: as many
+// bytes since its request began as the microseconds since then allow;
+// kGiveWayLooks looked at at most.
+Connection* Slowest(Connection* first, Link Transport::Seat::*link, std::chrono::steady_clock::time_point now) {
+  int looks = 0;
+  for (Connection* c = first; c && looks < kGiveWayLooks; c = (c->seat.*link).next, ++looks) {
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - c->seat.since).count();
+    const bool at_pace =
+        c->seat.reading && (c->BytesRead() - c->seat.base) * 1'000'000 >= kMinRequestRate * std::uint64_t(micros);
+    if (!at_pace) return c;
   }
   return nullptr;
+}
+
+}  // namespace
+
+Connection* Transport::Victim(const Share& own, bool proxy) const {
+  const std::size_t most = by_open.empty() ? 0 : by_open.rbegin()->first;
+  if (own.open > 0 && own.open >= most) return OwnGivesWay(own, !proxy);
+  const auto now = std::chrono::steady_clock::now();
+  // Of the callers holding the most, the one that made least progress for longest.
+  for (auto it = by_open.rbegin(); it != by_open.rend() && it->first > std::max<std::size_t>(own.open, 1);) {
+    const std::size_t held = it->first;
+    Connection* slowest = nullptr;
+    for (; it != by_open.rend() && it->first == held; ++it)
+      for (const Queue& q : it->second->queues)
+        if (Connection* c = Slowest(q.head, &Seat::own, now); c && (!slowest || c->seat.since < slowest->seat.since))
+          slowest = c;
+    if (slowest) return slowest;
+  }
+  return most <= 1 && own.open == 0 ? Slowest(waiting.head, &Seat::all, now) : nullptr;
 }
 
 bool Transport::Admit(Connection& c, bool proxy, std::shared_ptr<Connection>& displaced, bool& crowded) {
@@ -687,7 +799,7 @@ bool Transport::Admit(Connection& c, bool proxy, std::shared_ptr<Connection>& di
     const bool share_full = !proxy && share->open >= config.MaxConnectionsPerAddress;
     in_all = !share_full && open >= config.MaxConnections;
     full = share_full || in_all;
-    Connection* victim = share_full ? GivesWay(*share, /*newest=*/true) : in_all ? Victim(*share, proxy) : nullptr;
+    Connection* victim = share_full ? OwnGivesWay(*share, /*newest=*/true) : in_all ? Victim(*share, proxy) : nullptr;
     if (victim) {
       if (const auto it = conns.find(victim); it != conns.end()) displaced = it->second.lock();
       Uncount(*victim);
@@ -698,9 +810,10 @@ bool Transport::Admit(Connection& c, bool proxy, std::shared_ptr<Connection>& di
       Recount(*share, share->open + 1);
       peak = std::max(peak, ++open);
       c.seat.share = share;
-      File(c, 0);
+      c.seat.base = c.BytesRead();
+      File(c, 0, false);
       conns.emplace(&c, c.weak_from_this());
-      crowded = open * 2 > config.MaxConnections;
+      crowded = Crowded();
     } else if (share->open == 0) {
       shares.erase(c.Counted());
     }
@@ -727,9 +840,27 @@ bool Transport::Enter(Connection& c, Phase phase, bool* crowded) {
   std::lock_guard lock(conns_mu);
   if (!c.seat.share) return false;
   Unfile(c);
-  if (phase != Phase::Busy) File(c, phase == Phase::Reading || phase == Phase::Writing ? 1 : 0);
-  if (crowded) *crowded = open * 2 > core.Config().MaxConnections;
+  // A request's pace counts what came from the moment its connection began to wait for it.
+  if (phase == Phase::Idle) c.seat.base = c.BytesRead();
+  if (phase != Phase::Busy)
+    File(c, phase == Phase::Reading || phase == Phase::Writing ? 1 : 0, phase == Phase::Reading);
+  if (crowded) *crowded = Crowded();
   return true;
+}
+
+void Transport::UntrustedProxy(const std::string& peer) {
+  const auto& heard = core.Config().OnUntrustedProxy;
+  if (!heard || untrusted_full.load(std::memory_order_relaxed)) return;
+  {
+    std::lock_guard lock(untrusted_mu);
+    if (untrusted.size() >= kUntrustedProxiesNamed || !untrusted.insert(peer).second) return;
+    if (untrusted.size() == kUntrustedProxiesNamed) untrusted_full = true;
+  }
+  try {
+    heard(peer);
+  } catch (...) {
+    // A log line that could not be written: the request goes on.
+  }
 }
 
 void Transport::Closed(Connection& c) {
@@ -770,19 +901,30 @@ void Server::Start(int port) {
   for (auto& t : m.ios) t->io.restart();
   tcp::acceptor acceptor(m.ios[0]->io);
   const std::string& address = m.core.Config().ListenAddress;
+  const auto failed = [&](const boost::system::error_code& ec) {
+    return "Could not listen on port " + std::to_string(port) + (address.empty() ? "" : " of " + address) + ": " +
+           ec.message();
+  };
+  boost::system::error_code unread;
+  const net::ip::address local =
+      address.empty() ? net::ip::address(net::ip::address_v4::any()) : net::ip::make_address(address, unread);
+  if (unread) throw ListenAddressError(failed(unread));
   try {
-    const net::ip::address local =
-        address.empty() ? net::ip::address(net::ip::address_v4::any()) : net::ip::make_address(address);
     tcp::endpoint endpoint(local, static_cast<unsigned short>(port));
     acceptor.open(endpoint.protocol());
     acceptor.set_option(net::socket_base::reuse_address(true));
     acceptor.bind(endpoint);
     acceptor.listen(net::socket_base::max_listen_connections);
   } catch (const boost::system::system_error& e) {
-    throw Exception("Could not listen on port " + std::to_string(port) + (address.empty() ? "" : " of " + address) +
-                    ": " + e.code().message());
+    if (e.code() == boost::system::errc::address_not_available) throw ListenAddressError(failed(e.code()));
+    throw Exception(failed(e.code()));
   }
   m.port = acceptor.local_endpoint().port();
+  {
+    std::lock_guard ulock(m.untrusted_mu);
+    m.untrusted.clear();
+    m.untrusted_full = false;
+  }
   m.tls = std::move(tls);
   m.acceptor.emplace(std::move(acceptor));
   m.next_io = 0;

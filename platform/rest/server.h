@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "platform/datetime.h"
+#include "platform/errors.h"
 #include "platform/rest/json.h"
 #include "platform/rest/session.h"
 #include "platform/stringlist.h"
@@ -278,8 +279,14 @@ struct ServerConfig {
   std::string KeyFile;
   std::function<std::string()> KeyPassphrase;
 
-  int Workers = 16;           // threads that run methods
-  int MaxWaitingCalls = 150;  // calls waiting for a worker; more get 503
+  int Workers = 16;  // threads that run methods
+  // Calls waiting for a worker at most. Past it a call takes the place of
+  // the newest waiting call of the caller holding the most places, which is
+  // answered 503, when that caller holds at least two more than the call's
+  // own (callers by their caller key, IpAddress::CallerKey, of the client a
+  // trusted proxy names or else the peer); else it is answered 503 itself.
+  // So no caller keeps more than its share while others wait.
+  int MaxWaitingCalls = 150;
   int IoThreads = 2;
   std::chrono::milliseconds SessionTimeout{2400000};
   // Live sessions at most. A request that would start one more first ends the
@@ -292,23 +299,13 @@ struct ServerConfig {
   // with no call accepted and unfinished; when every one is busy, none).
   // 0: no bound.
   size_t MaxSessionsPerUser = 10;
-  // Open connections at most, in all and from one peer address (as
-  // TestPeerAddress gives it, when set; a trusted proxy's are bounded in all
-  // only). A new connection past its address's share takes the place of that
-  // address's newest connection. Past the bound in all it takes the place of
-  // one of the address holding the most connections: its own newest when no
-  // other address holds more (a trusted proxy's oldest), else, of the
-  // addresses holding the most, the connection waiting longest for its client
-  // to start (handshake, or the next request of a kept-alive connection),
-  // else the one waiting longest for its client mid-request (the rest of a
-  // request, taking its reply), and only from an address that holds more than
-  // one and more than the new one's address: a client holding one connection
-  // never gives way to another address. A connection whose call is with a worker never
-  // gives way. When none can, the new one is closed as soon as it is
-  // accepted, before TLS. While more than half of MaxConnections are open, a
-  // handshake and the wait for a kept-alive connection's next request get
-  // shorter times. A line says which happened, at most once a minute per
-  // address and bound.
+  // Open connections at most, in all and from one caller (the peer's
+  // address as TestPeerAddress gives it, when set, counted by its caller key,
+  // IpAddress::CallerKey: an IPv6 peer by its /64; a trusted proxy's are
+  // bounded in all only). Which connection gives way to a new one past
+  // either bound, and the shorter times while more than half of
+  // MaxConnections are open: Transport::Admit in server.cpp. A line says
+  // what happened, at most once a minute per caller and bound.
   size_t MaxConnections = 2000;
   size_t MaxConnectionsPerAddress = 200;
 
@@ -319,6 +316,11 @@ struct ServerConfig {
   // session it starts see that address. From any other peer the headers are
   // not read.
   std::string TrustedProxies;
+  // Called once per peer (the first 16 peers of a Start) whose request
+  // carries Forwarded, X-Forwarded-For or X-Real-IP while it is no trusted
+  // proxy: a proxy nobody named (or a client writing such a header), whose
+  // callers all count as that peer. On an I/O thread; it must not wait.
+  std::function<void(const std::string& peer)> OnUntrustedProxy;
 
   // Tests only (the service leaves it unset): the peer address that
   // TrustedProxies, calls, sessions and the bound on connections per address
@@ -344,6 +346,14 @@ struct ServerConfig {
   std::function<void(Session&)> OnCallEnd;
 };
 
+// Server::Start's failure for a ListenAddress that no Start can listen on:
+// not an address, or not one of this machine's (unlike a port another
+// program holds for a while).
+class ListenAddressError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 class Server {
  public:
   explicit Server(ServerConfig config);
@@ -362,7 +372,8 @@ class Server {
   // (0.0.0.0 when empty), port `port` (0: a free port). Throws Exception; a
   // certificate or key that does not load gives a message holding "Could not
   // load certificate", an address or port it cannot listen on one beginning
-  // "Could not listen on port".
+  // "Could not listen on port", as a ListenAddressError when the address is
+  // none of this machine's (or no address at all).
   void Start(int port);
   // Closes the listener and every connection. Sessions stay (a later Start continues them).
   void Stop();

@@ -16,7 +16,9 @@ Session* CurrentSession() { return t_current.session; }
 
 std::string CurrentPeerAddress() { return t_current.peer_address ? *t_current.peer_address : std::string(); }
 
-bool CurrentRequestForwarded() { return t_current.forwarded; }
+bool CurrentRequestForwarded() { return t_current.via != detail::Via::Direct; }
+
+bool CurrentRequestForwardedUntrusted() { return t_current.via == detail::Via::OtherPeer; }
 
 BasicCredentials CurrentBasicCredentials() {
   if (!t_current.authorization) return {};
@@ -59,9 +61,9 @@ BasicCredentials::~BasicCredentials() { OPENSSL_cleanse(password.data(), passwor
 
 namespace detail {
 CurrentSessionScope::CurrentSessionScope(Session* s, const std::string* peer_address, const std::string* authorization,
-                                         bool forwarded)
+                                         Via via)
     : previous_(t_current) {
-  t_current = {s, peer_address, authorization, forwarded};
+  t_current = {s, peer_address, authorization, via};
 }
 CurrentSessionScope::~CurrentSessionScope() { t_current = previous_; }
 }  // namespace detail

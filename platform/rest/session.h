@@ -93,6 +93,10 @@ std::string CurrentPeerAddress();
 // header, from any peer: a proxy passed it on (or a client says so). False
 // outside a call.
 bool CurrentRequestForwarded();
+// Whether it carried one from a peer that is no trusted proxy, whose header
+// was not read: CurrentPeerAddress() is that peer, a proxy nobody named (or
+// a client saying so). False outside a call.
+bool CurrentRequestForwardedUntrusted();
 
 // User and password of "Authorization: Basic <base64 of user:password>". The
 // password is wiped from memory when the value goes; moved-from values are empty.

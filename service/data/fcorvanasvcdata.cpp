@@ -18,6 +18,7 @@
 #include "foundation/configalmacen.h"
 #include "foundation/datosservicio.h"
 #include "foundation/vistapaths.h"
+#include "platform/addresslist.h"
 #include "platform/db/pool.h"
 #include "platform/db/reachability.h"
 #include "platform/db/statement.h"
@@ -192,8 +193,9 @@ void TFCorvanaSvcData::EscribirLog(uint8_t nivel, const std::string& texto) noex
         nivel == kLogError || nivel == kLogWarning ? rest::CurrentPeerAddress() : std::string();
     if (direccion.empty()) return log_->EscribirLog(nivel, texto);
     const std::string motivo = texto.substr(0, texto.find(": "));
-    for (const std::string& linea : lineasDeLlamadas_.Line(
-             direccion, motivo, texto, "l\xC3\xADneas m\xC3\xA1s como \"" + motivo + "\" desde " + direccion))
+    for (const std::string& linea :
+         lineasDeLlamadas_.Line(direccion, motivo, texto,
+                                "l\xC3\xADneas m\xC3\xA1s como \"" + motivo + "\" desde " + CallerKey(direccion)))
       log_->EscribirLog(nivel, linea);
   } catch (const std::exception&) {
     // Out of memory for the count: the line itself still goes out.

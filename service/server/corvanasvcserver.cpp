@@ -14,6 +14,7 @@
 
 #include "api/acceso.h"
 #include "api/corvanasvc.h"
+#include "api/mobile_login.h"
 #include "foundation/ajustesservicio.h"
 #include "foundation/vistapaths.h"
 #include "platform/addresslist.h"
@@ -66,6 +67,30 @@ std::string TCorvanaSvcServer::DireccionIPLocal() {
   return ip;
 }
 
+std::string TCorvanaSvcServer::DireccionesDeEstaMaquina() {
+  std::string lista = "127.0.0.0/8, ::1";
+  struct ifaddrs* direcciones = nullptr;
+  if (getifaddrs(&direcciones) != 0) return lista;
+  for (struct ifaddrs* i = direcciones; i; i = i->ifa_next) {
+    if (!i->ifa_addr || (i->ifa_flags & IFF_LOOPBACK)) continue;
+    char buf[INET6_ADDRSTRLEN];
+    const int familia = i->ifa_addr->sa_family;
+    const void* a =
+        familia == AF_INET    ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr)
+        : familia == AF_INET6 ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(i->ifa_addr)->sin6_addr)
+                              : nullptr;
+    if (a && inet_ntop(familia, a, buf, sizeof buf)) lista.append(", ").append(buf);
+  }
+  freeifaddrs(direcciones);
+  return lista;
+}
+
+std::string TCorvanaSvcServer::ProxiesDeConfianza(const TIniFile& ini) {
+  if (LeerListaDirecciones(ini, "Server", "ProxiesDeConfianza").Written())
+    return LeerAjusteTexto(ini, "Server", "ProxiesDeConfianza");
+  return DireccionesDeEstaMaquina();
+}
+
 TCorvanaSvcServer::TCorvanaSvcServer(TFCorvanaSvcData& datos) : datos_(datos) {
   const TIniFile& ini = *datos_.IniFile;
   httpPort_ = LeerAjusteEntero(ini, "Server", "HttpPort");
@@ -104,7 +129,15 @@ TCorvanaSvcServer::TCorvanaSvcServer(TFCorvanaSvcData& datos) : datos_(datos) {
   cfg.MaxSessionsPerUser = size_t(maxSesionesUsuario_);
   cfg.MaxConnections = size_t(maxConexiones_);
   cfg.MaxConnectionsPerAddress = size_t(maxConexionesPorIP_);
-  cfg.TrustedProxies = proxiesDeConfianza_ = LeerAjusteTexto(ini, "Server", "ProxiesDeConfianza");
+  cfg.TrustedProxies = proxiesDeConfianza_ = ProxiesDeConfianza(ini);
+  cfg.OnUntrustedProxy = [this](const std::string& par) {
+    datos_.EscribirLog(
+        kLogWarning,
+        "Llegan llamadas con cabeceras de proxy (Forwarded, X-Forwarded-For o X-Real-IP) desde " + par +
+            ", que no est\xC3\xA1 en [Server] ProxiesDeConfianza: todos los clientes que pase cuentan como " + par +
+            "; si es un proxy delante del servicio, a\xC3\xB1\xC3\xA1" + "dalo a [Server] ProxiesDeConfianza en " +
+            "CorvanaSvcConfig, Configuraci\xC3\xB3n, pesta\xC3\xB1" + "a \"Acceso\"");
+  };
   cfg.OnLog = [this](int nivel, const std::string& texto) { datos_.EscribirLog(uint8_t(nivel), texto); };
   cfg.OnSessionConnect = [this](rest::Session& s) { DSServer1Connect(s); };
   cfg.OnSessionDisconnect = [this](rest::Session& s) { DSServer1Disconnect(s); };
@@ -137,15 +170,25 @@ void TCorvanaSvcServer::ServiceStart(bool& started) {
     datos_.IniFile->WriteDateTime("Server", "StartTime", inicio_);
     datos_.EscribirLog(kLogInfo, "Servicio iniciado correctamente");
     api::AvisarSiAccesoAbierto(datos_);
+    if (!api::DireccionLocal(direccion_)) mobile::AvisarSiPersonalAbierto(datos_);
     if (LeerAjusteTexto(*datos_.IniFile, "DB Access", "BD").empty())
       datos_.EscribirLog(kLogWarning,
                          "No se ha indicado la base de datos del hotel ([DB Access] BD): fallar\xC3\xA1n las llamadas "
                          "que la necesitan; ind\xC3\xADquela en CorvanaSvcConfig, Configuraci\xC3\xB3n, pesta\xC3\xB1"
                          "a \"Conexi\xC3\xB3n\"");
-    const AddressList proxies(proxiesDeConfianza_);
-    for (const std::string& entrada : proxies.Unread())
-      datos_.EscribirLog(kLogWarning, "[Server] ProxiesDeConfianza: \"" + entrada +
-                                          "\" no es una direcci\xC3\xB3n ni un bloque; no se toma por proxy");
+    for (const std::string& aviso : AvisosListasDirecciones(*datos_.IniFile)) datos_.EscribirLog(kLogWarning, aviso);
+    if (!LeerListaDirecciones(*datos_.IniFile, "Server", "ProxiesDeConfianza").Written())
+      datos_.EscribirLog(kLogInfo,
+                         "[Server] ProxiesDeConfianza vac\xC3\xADo: se toma la palabra de los proxies de esta "
+                         "m\xC3\xA1quina (" +
+                             proxiesDeConfianza_ + ")");
+  } catch (const rest::ListenAddressError& e) {
+    // No start can listen there: the process ends, for its supervisor to say so.
+    datos_.EscribirLog(kLogError, std::string("Error iniciando servicio: ") + e.what() +
+                                      ". [Server] Direccion no es una direcci\xC3\xB3n de esta m\xC3\xA1quina: el "
+                                      "servicio termina");
+    PublicarDireccion(false);
+    sinDireccion_ = true;
   } catch (const std::exception& e) {
     const std::string mensaje = e.what();
     if (mensaje.find("Could not load certificate") != std::string::npos)
@@ -218,7 +261,7 @@ int TCorvanaSvcServer::Run() {
   bucle_.Run();
   control.join();
   datos_.SetAlFallarMotor({});
-  return finPorFalloMotor_ ? kSalidaFalloMotor : 0;
+  return finPorFalloMotor_ ? kSalidaFalloMotor : sinDireccion_ ? kSalidaErrorArranque : 0;
 }
 
 void TCorvanaSvcServer::Controlar() {
@@ -233,7 +276,7 @@ void TCorvanaSvcServer::Controlar() {
   for (;;) {
     // After the engine failed nothing is waited for: the signal that says so may have come before.
     int senal = SIGTERM;
-    if (!finPorFalloMotor_ && sigwait(&set, &senal) != 0) continue;
+    if (!finPorFalloMotor_ && !sinDireccion_ && sigwait(&set, &senal) != 0) continue;
     if (senal == SIGUSR1 && Estado() == ServiceState::Running) DoPause();
     if (senal == SIGUSR2 && Estado() == ServiceState::Paused) DoContinue();
     if (senal == SIGTERM || senal == SIGINT) break;

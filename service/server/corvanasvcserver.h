@@ -23,6 +23,7 @@ class Server;
 class Session;
 }  // namespace rest
 class TFCorvanaSvcData;
+class TIniFile;
 
 class TCorvanaSvcServer {
  public:
@@ -39,7 +40,9 @@ class TCorvanaSvcServer {
   // Runs the service until it is stopped: the start, then the control
   // signals (SIGTERM or SIGINT stop, SIGUSR1 pauses, SIGUSR2 continues) on a
   // control thread, and the timers on the calling thread. Returns the exit
-  // code: 0 after a stop; kSalidaFalloMotor once the database engine inside
+  // code: 0 after a stop; kSalidaErrorArranque at once when [Server]
+  // Direccion is no address of this machine (the start says so in the log);
+  // kSalidaFalloMotor once the database engine inside
   // the process has failed (TFCorvanaSvcData::MotorFallido), which stops the
   // service by itself after kRespuestasTrasFalloMotor (the calls that met
   // the failure are answered meanwhile); should the stop not be over
@@ -51,9 +54,11 @@ class TCorvanaSvcServer {
   // ---- control requests (Run calls them on its control thread)
   // Loads the certificates, starts the REST server and writes [Server]
   // "URL DS" and StartTime. A failure is logged and empties "URL DS";
-  // `started` is left true. A stop empties "URL DS" too, so that it names
-  // an address only while the REST server answers there (the published
-  // state's start time likewise).
+  // `started` is left true (a stop and a new start try again), except that
+  // an address of [Server] Direccion that is none of this machine's ends Run.
+  // A stop empties "URL DS" too, so that it names an address only while the
+  // REST server answers there (the published state's start time likewise).
+  // The start's log warns of what the settings leave open or cannot read.
   void ServiceStart(bool& started);
   void DoPause();
   void DoContinue();
@@ -91,6 +96,12 @@ class TCorvanaSvcServer {
   // The machine's local IPv4 address: the first interface address that is up
   // and not a loopback, else "127.0.0.1".
   static std::string DireccionIPLocal();
+  // The proxies whose word on the client the REST server takes
+  // (rest::ServerConfig::TrustedProxies): [Server] ProxiesDeConfianza, or,
+  // while it is empty, every proxy on this machine (DireccionesDeEstaMaquina).
+  static std::string ProxiesDeConfianza(const TIniFile& ini);
+  // Loopback's blocks and every address of the machine's interfaces, now.
+  static std::string DireccionesDeEstaMaquina();
 
  private:
   void Publicar(ServiceState s);
@@ -111,7 +122,7 @@ class TCorvanaSvcServer {
   int maxSesionesUsuario_ = 10;
   int maxConexiones_ = 2000;
   int maxConexionesPorIP_ = 200;
-  std::string proxiesDeConfianza_;  // [Server] ProxiesDeConfianza, as written (rest::ServerConfig::TrustedProxies)
+  std::string proxiesDeConfianza_;  // rest::ServerConfig::TrustedProxies (ProxiesDeConfianza)
   std::string carpetaCert_;
   TRegistroConexiones registroConexiones_;  // before server_: its sessions log through it
   std::unique_ptr<rest::Server> server_;
@@ -119,8 +130,9 @@ class TCorvanaSvcServer {
   std::atomic<ServiceState> estado_{ServiceState::Stopped};
   ServiceStatePublisher* publicador_ = nullptr;
   std::atomic<bool> finPorFalloMotor_{false};
-  std::mutex controlMutex_;  // guards control_ and conControl_
-  pthread_t control_{};      // Run's control thread, while conControl_
+  std::atomic<bool> sinDireccion_{false};  // [Server] Direccion is none of this machine's
+  std::mutex controlMutex_;                // guards control_ and conControl_
+  pthread_t control_{};                    // Run's control thread, while conControl_
   bool conControl_ = false;
   std::string url_;   // the REST server's base address once it has started
   TDateTime inicio_;  // when it first started; 0 until then

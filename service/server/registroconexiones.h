@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/addresslist.h"
 #include "platform/loglimiter.h"
 
 class TRegistroConexiones {
@@ -26,7 +27,7 @@ class TRegistroConexiones {
   // "Conexión establecida: A" when it is the first of its address's minute).
   std::vector<std::string> NuevaSesion(const std::string& direccion) {
     return minutos_.Line(direccion, std::string(), "Conexi\xC3\xB3n establecida: " + direccion,
-                         "conexiones m\xC3\xA1s desde " + direccion);
+                         "conexiones m\xC3\xA1s desde " + CallerKey(direccion));
   }
 
  private:

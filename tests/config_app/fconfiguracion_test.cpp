@@ -1031,7 +1031,8 @@ TEST_F(Dialogo, AccessSettingsOfTheirOwnTab) {
       {webIPs, "reservas.hotel.test", "IPs permitidas (web)"},
       {webIPs, "2001:db8::/32", nullptr},
       {webIPs, "2001:db8::/129", "IPs permitidas (web)"},
-      {pasarelaIPs, "198.51.100.20; 198.51.100.21", "IPs permitidas (pasarela)"},
+      {pasarelaIPs, "198.51.100.20; 198.51.100.21", nullptr},  // ";" separates as "," does
+      {pasarelaIPs, "198.51.100.20 198.51.100.21", "IPs permitidas (pasarela)"},
       {proxies, "10.0.0.0/8, 2001:db8::/32, ::1", nullptr},
       {proxies, "10.0.0.0/8 192.168.1.1", "Proxies de confianza"},
       {proxies, "fe80::/129", "Proxies de confianza"},

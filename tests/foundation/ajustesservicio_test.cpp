@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "platform/addresslist.h"
 #include "platform/errors.h"
 #include "platform/inifile.h"
 #include "support/testdb.h"
@@ -67,6 +68,7 @@ TEST(AjustesServicio, EveryKeyReadsBackWhatWasWritten) {
     SCOPED_TRACE(std::string(a.seccion) + "/" + a.clave);
     switch (a.forma) {
       case FormaAjuste::Texto:
+      case FormaAjuste::Direcciones:
         EscribirAjusteTexto(ini, a.seccion, a.clave, std::string("valor ñ ") + a.clave);
         EXPECT_EQ(LeerAjusteTexto(ini, a.seccion, a.clave), std::string("valor ñ ") + a.clave);
         break;
@@ -125,4 +127,43 @@ TEST(AjustesServicio, APositiveLimitFallsBackOnTheTablesDefault) {
   }
   EXPECT_EQ(LeerAjustePositivo(nullptr, "ChannelManager", "TimeoutChannel"), 120);
   EXPECT_THROW(LeerAjustePositivo(nullptr, "Email", "HostSMTPEmail"), Exception);
+}
+
+// Every list of addresses of the file is read by one function, which
+// answers what a caller is matched against, and at the start one warning a
+// list entry that is no address or block names the section, the key and the
+// entry; ";" separates entries as "," does.
+TEST(AjustesServicio, AddressListsAreReadOneWayAndTheirUnreadEntriesNamed) {
+  TempDir dir;
+  TIniFile ini(dir.path + "/CorvanaSvc.ini");
+  ini.WriteString("Mobile", "IPsPermitidas", "127.0.0.1/33, garbage");
+  ini.WriteString("Web", "IPsPermitidas", "192.0.2.10;192.0.2.11");
+  ini.WriteString("Pasarela", "IPsPermitidas", "192.0.2.20 192.0.2.21");
+  ini.WriteString("Server", "ProxiesDeConfianza", "nginx.local, 10.0.0.5");
+  struct Caso {
+    const char* seccion;
+    const char* clave;
+    const char* direccion;
+    bool contiene;
+    bool escrita;
+  };
+  const Caso casos[] = {
+      {"Mobile", "IPsPermitidas", "127.0.0.1", false, true},  // nothing read: nobody
+      {"Web", "IPsPermitidas", "192.0.2.11", true, true},
+      {"Pasarela", "IPsPermitidas", "192.0.2.20", false, true},
+      {"Server", "ProxiesDeConfianza", "10.0.0.5", true, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.seccion) + "/" + c.clave);
+    const AddressList lista = LeerListaDirecciones(ini, c.seccion, c.clave);
+    EXPECT_EQ(lista.Contains(c.direccion), c.contiene);
+    EXPECT_EQ(lista.Written(), c.escrita);
+  }
+  EXPECT_THROW(LeerListaDirecciones(ini, "Web", "Usuario"), Exception);  // no list
+  const char* const kNinguna = "\" no es una direcci\xC3\xB3n ni un bloque; no coincide con ninguna direcci\xC3\xB3n";
+  EXPECT_EQ(AvisosListasDirecciones(ini),
+            (std::vector<std::string>{"[Server] ProxiesDeConfianza: \"nginx.local" + std::string(kNinguna),
+                                      "[Pasarela] IPsPermitidas: \"192.0.2.20 192.0.2.21" + std::string(kNinguna),
+                                      "[Mobile] IPsPermitidas: \"127.0.0.1/33" + std::string(kNinguna),
+                                      "[Mobile] IPsPermitidas: \"garbage" + std::string(kNinguna)}));
 }

@@ -42,6 +42,8 @@ TEST(AddressList, ExactAddressesAndBlocksOfBothFamilies) {
       {"127.0.0.1", "", false},
       {"127.0.0.1", "127.0.0.1:80", false},
       {"fe80::1", "fe80::1%eth0", false},
+      {"192.0.2.7;10.0.0.0/8", "10.1.2.3", true},  // ";" separates as "," does
+      {"192.0.2.7 ; 10.0.0.0/8", "192.0.2.7", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.list) + " / " + c.address);
@@ -50,10 +52,15 @@ TEST(AddressList, ExactAddressesAndBlocksOfBothFamilies) {
 }
 
 TEST(AddressList, EntriesThatReadAsNeitherAreNamed) {
-  const AddressList list("10.0.0.1, proxy.example, 10.0.0.0/40, , 2001:db8::/48");
+  const AddressList list("10.0.0.1, proxy.example, 10.0.0.0/40, ; 2001:db8::/48");
   EXPECT_EQ(list.Unread(), (std::vector<std::string>{"proxy.example", "10.0.0.0/40"}));
   EXPECT_FALSE(list.Empty());
   EXPECT_TRUE(AddressList(" , ").Empty());
+  // A list of entries none of which reads names something all the same: it matches nobody.
+  const AddressList unread("127.0.0.1/33, garbage");
+  EXPECT_TRUE(unread.Empty());
+  EXPECT_TRUE(unread.Written());
+  EXPECT_FALSE(AddressList(" ;, ").Written());
 }
 
 // Every spelling of one address is one text, so that a count kept per

@@ -79,4 +79,27 @@ TEST(LogLimiter, AnAddressThatVariesItsReasonsIsCountedTogetherPastTheirBound) {
   EXPECT_EQ(counts.back(), "otra: x desde 192.0.2.1");
 }
 
+// An IPv6 client is its /64, an IPv4 address written into IPv6 that IPv4
+// address (IpAddress::CallerKey): a client writes no more lines by sending
+// from more of its addresses.
+TEST(LogLimiter, AClientIsItsCallerKey) {
+  struct Case {
+    const char* name;
+    Strings addresses;
+    size_t written;
+  };
+  const Case cases[] = {
+      {"one /64", {"2001:db8:1:2::1", "2001:db8:1:2::2", "2001:db8:1:2:ffff::9"}, 1},
+      {"two /64s", {"2001:db8:1:2::1", "2001:db8:1:3::1", "2001:db8:1:2::2"}, 2},
+      {"an IPv4 address and its mapped form", {"192.0.2.7", "::ffff:192.0.2.7"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Limited l;
+    size_t written = 0;
+    for (const std::string& address : c.addresses) written += l.Line(address, "Acceso denegado").size();
+    EXPECT_EQ(written, c.written);
+  }
+}
+
 }  // namespace

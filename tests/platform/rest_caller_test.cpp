@@ -5,7 +5,9 @@
 // proxy.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -128,21 +130,26 @@ TEST(RestCaller, TheClientATrustedProxyNamesAndNoNameAClientWrote) {
 
 // Over HTTPS: what a method and the session a request starts see as the
 // client. The call's address is CurrentPeerAddress(); CurrentRequestForwarded()
-// still says a proxy's header came, from any peer.
+// still says a proxy's header came, from any peer, and
+// CurrentRequestForwardedUntrusted() that it came from a peer not trusted.
 class TCallerSvc {
  public:
   std::string Who() {
-    return rest::CurrentPeerAddress() + "|" + (rest::CurrentRequestForwarded() ? "proxy" : "direct") + "|" +
-           rest::CurrentSession()->RemoteAddress();
+    const char* via = !rest::CurrentRequestForwarded()           ? "direct"
+                      : rest::CurrentRequestForwardedUntrusted() ? "unnamed"
+                                                                 : "proxy";
+    return rest::CurrentPeerAddress() + "|" + via + "|" + rest::CurrentSession()->RemoteAddress();
   }
 };
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
 std::unique_ptr<rest::Server> StartServer(const std::string& trusted, size_t connections = 2000,
-                                          size_t per_address = 200) {
+                                          size_t per_address = 200,
+                                          std::function<void(const std::string&)> untrusted = {}) {
   rest::ServerConfig config = rest_test::TestServerConfig(2, 2);
   config.TrustedProxies = trusted;
+  config.OnUntrustedProxy = std::move(untrusted);
   config.MaxConnections = connections;
   config.MaxConnectionsPerAddress = per_address;
   auto server = std::make_unique<rest::Server>(config);
@@ -163,11 +170,11 @@ TEST(RestCallerOverHttps, AMethodAndANewSessionSeeTheClientATrustedProxyNames) {
     const char* who;
   };
   const Case cases[] = {
-      {"no proxy trusted, a spoofed header", "", {{"X-Forwarded-For", "198.51.100.9"}}, "127.0.0.1|proxy|127.0.0.1"},
+      {"no proxy trusted, a spoofed header", "", {{"X-Forwarded-For", "198.51.100.9"}}, "127.0.0.1|unnamed|127.0.0.1"},
       {"other proxies trusted",
        "192.0.2.1, 10.0.0.0/8",
        {{"Forwarded", "for=198.51.100.9"}},
-       "127.0.0.1|proxy|127.0.0.1"},
+       "127.0.0.1|unnamed|127.0.0.1"},
       {"the proxy, X-Forwarded-For",
        "127.0.0.1",
        {{"X-Forwarded-For", "203.0.113.10, 198.51.100.9"}},
@@ -194,6 +201,34 @@ TEST(RestCallerOverHttps, AMethodAndANewSessionSeeTheClientATrustedProxyNames) {
     const rest_test::Reply r = client.Send("GET", kWho, "", c.headers);
     EXPECT_EQ(r.body, std::string(R"({"result":[")") + c.who + R"("]})");
   }
+}
+
+// A request that carries a proxy's header from a peer that is no trusted
+// proxy is heard of once per peer: a proxy nobody named.
+TEST(RestCallerOverHttps, APeerForwardingWithoutBeingTrustedIsHeardOfOnce) {
+  std::mutex mu;
+  std::vector<std::string> heard;
+  auto server = StartServer("127.0.0.3", 2000, 200, [&](const std::string& peer) {
+    std::lock_guard lock(mu);
+    heard.push_back(peer);
+  });
+  struct Call {
+    const char* from;
+    Headers headers;
+  };
+  const Call calls[] = {
+      {"127.0.0.1", {{"X-Forwarded-For", "198.51.100.9"}}},
+      {"127.0.0.1", {{"Forwarded", "for=198.51.100.10"}}},
+      {"127.0.0.2", {}},
+      {"127.0.0.3", {{"X-Forwarded-For", "198.51.100.11"}}},  // the trusted one
+      {"127.0.0.2", {{"X-Real-IP", "198.51.100.12"}}},
+  };
+  for (const Call& c : calls) {
+    rest_test::Client client(server->Port(), "", c.from);
+    EXPECT_EQ(client.Send("GET", kWho, "", c.headers).status, 200);
+  }
+  std::lock_guard lock(mu);
+  EXPECT_EQ(heard, (std::vector<std::string>{"127.0.0.1", "127.0.0.2"}));
 }
 
 // A proxy carries many clients on one kept-alive connection, and one client's

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <future>
@@ -19,6 +20,7 @@
 #include <thread>
 
 #include "platform/errors.h"
+#include "platform/rest/core.h"
 #include "platform/rest/server.h"
 #include "rest_gate.h"
 #include "restclient/https_client.h"
@@ -75,6 +77,22 @@ class RestTransportTest : public ::testing::Test {
   }
 
   std::string Target(const std::string& rest) { return "/cloud/service/TTransportSvc/" + rest; }
+
+  // A normal client's 20 calls, each on a new connection from `from` (""
+  // any), `after_each` after each: how many were answered.
+  int NormalCallsAnswered(const std::string& from, const std::function<void()>& after_each) {
+    int answered = 0;
+    for (int call = 0; call < 20; ++call) {
+      try {
+        Client normal(server_->Port(), "", from);
+        answered += normal.Send("GET", Target("Length/abc")).body == R"({"result":[3]})";
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << "call " << call << ": " << e.what();
+      }
+      after_each();
+    }
+    return answered;
+  }
 
   Gate gate_;  // outlives the server: calls of Block wait on it
   std::unique_ptr<rest::Server> server_;
@@ -281,7 +299,8 @@ bool Reaches(int port, const std::string& to) {
 }
 
 // The server listens on the address the configuration names, every IPv4
-// interface when it names none; one it cannot listen on fails the start.
+// interface when it names none; one it cannot listen on fails the start, as
+// a ListenAddressError when it is none of this machine's.
 TEST_F(RestTransportTest, TheServerListensOnTheConfiguredAddressOnly) {
   struct Case {
     const char* address;
@@ -297,18 +316,30 @@ TEST_F(RestTransportTest, TheServerListensOnTheConfiguredAddressOnly) {
     EXPECT_EQ(Reaches(server_->Port(), "127.0.0.2"), c.at_2);
     server_.reset();
   }
-  for (const char* address : {"no address", "192.0.2.1"}) {  // not one of this machine's
+  // An address no start can listen on, unlike a port another holds for a while.
+  for (const char* address : {"no address", "localhost:9104", "192.0.2.1"}) {  // not one of this machine's
     SCOPED_TRACE(address);
     rest::ServerConfig config = Config();
     config.ListenAddress = address;
     try {
       StartServer(config);
       ADD_FAILURE() << "started";
-    } catch (const Exception& e) {
+    } catch (const rest::ListenAddressError& e) {
       EXPECT_EQ(std::string(e.what()).rfind("Could not listen on port 0 of " + std::string(address) + ": ", 0), 0u)
           << e.what();
     }
     server_.reset();
+  }
+  StartServer(Config());
+  rest::Server second(Config());
+  try {
+    second.Start(server_->Port());
+    ADD_FAILURE() << "started on a port taken";
+  } catch (const rest::ListenAddressError& e) {
+    ADD_FAILURE() << e.what();
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Could not listen on port " + std::to_string(server_->Port()) + ": ", 0), 0u)
+        << e.what();
   }
 }
 
@@ -321,16 +352,16 @@ bool Answers(Client& c, const std::string& target) {
   }
 }
 
-// A full table of connections, or an address's full share of it, makes room
-// for a new one. Its own address at its share gives its newest; a full table
-// gives one of the address holding the most: its oldest waiting for its
-// client to start (of the addresses holding that many, the one waiting
-// longest), else its oldest mid-request, never one whose call runs, and only
-// when it holds more than one and more than the new one's address (the new
-// one's own newest when no other holds more); else the new one is closed at
-// once, and a line says so once a minute per address.
-TEST_F(RestTransportTest, ANewConnectionTakesThePlaceOfTheAddressHoldingMost) {
-  enum class State { Waiting, MidRequest, Running };
+// A full table of connections, or a caller's full share of it, makes room
+// for a new one. A caller at its share, or holding the most, gives its own
+// newest; else, of the callers holding the most, when they hold more than
+// one, the connection waiting longest for its client (a request sent slowly
+// waits as long as it has been sent); when every caller holds one, that
+// connection whatever its caller. Never one whose call runs, nor one sending
+// its request at a normal rate; else the new one is closed at once, and a
+// line says so once a minute per address.
+TEST_F(RestTransportTest, ANewConnectionTakesThePlaceOfTheOneThatMadeLeastProgressForLongest) {
+  enum class State { Waiting, Slow, Sending, Running };
   struct Holder {
     int address;  // 127.0.0.<address>
     State state;
@@ -344,45 +375,52 @@ TEST_F(RestTransportTest, ANewConnectionTakesThePlaceOfTheAddressHoldingMost) {
   };
   using S = State;
   const Case cases[] = {
-      {"its address at its share: its newest", 2, {{1, S::Waiting}, {1, S::Waiting}}, 1, 1},
-      {"the address holding most: its oldest waiting",
+      {"its caller at its share: its newest", 2, {{1, S::Waiting}, {1, S::Waiting}}, 1, 1},
+      {"the new one's caller holding most: its newest",
        4,
-       {{1, S::Waiting}, {2, S::MidRequest}, {2, S::Waiting}, {2, S::Waiting}},
-       3,
-       2},
-      {"as many held: one waiting before one mid-request",
-       4,
-       {{1, S::MidRequest}, {1, S::MidRequest}, {2, S::Running}, {2, S::Waiting}},
-       3,
+       {{2, S::Waiting}, {1, S::Waiting}, {1, S::Waiting}, {1, S::Waiting}},
+       1,
        3},
-      {"none waits: the oldest mid-request",
+      {"of the callers holding most, a request sent slowly before a later wait",
        4,
-       {{1, S::Running}, {1, S::MidRequest}, {1, S::MidRequest}, {2, S::Running}},
-       3,
+       {{1, S::Waiting}, {2, S::Slow}, {2, S::Waiting}, {3, S::Waiting}},
+       4,
        1},
-      {"each address holding one keeps it",
+      {"a client holding one keeps it while others hold more",
        4,
-       {{1, S::Waiting}, {2, S::Waiting}, {3, S::Waiting}, {4, S::Waiting}},
-       5,
-       -1},
-      {"an address holding more than the new one's: its oldest",
+       {{1, S::Slow}, {2, S::Waiting}, {2, S::Waiting}, {3, S::Waiting}},
        4,
-       {{1, S::Waiting}, {1, S::Waiting}, {2, S::Waiting}, {3, S::Waiting}},
-       2,
-       0},
-      {"none other holding more than the new one's address",
+       1},
+      {"a running call never gives way", 4, {{1, S::Running}, {1, S::Slow}, {2, S::Running}, {2, S::Waiting}}, 3, 1},
+      {"none other holding more than the new one's caller",
        4,
        {{1, S::Waiting}, {1, S::Waiting}, {2, S::Running}, {2, S::Running}},
        2,
        -1},
-      {"the new one's address holding most: its newest",
+      {"each caller holding one: the one waiting longest",
        4,
-       {{1, S::Waiting}, {1, S::Waiting}, {1, S::Waiting}, {2, S::Waiting}},
-       1,
-       2},
-      {"every call running", 4, {{1, S::Running}, {1, S::Running}, {2, S::Running}, {2, S::Running}}, 3, -1},
+       {{1, S::Waiting}, {2, S::Waiting}, {3, S::Waiting}, {4, S::Waiting}},
+       5,
+       0},
+      {"each holding one: a request sent slowly waits as long as it has been sent",
+       4,
+       {{1, S::Slow}, {2, S::Waiting}, {3, S::Waiting}, {4, S::Waiting}},
+       5,
+       0},
+      {"each holding one: a request sent at a normal rate never gives way",
+       4,
+       {{1, S::Sending}, {2, S::Waiting}, {3, S::Running}, {4, S::Running}},
+       5,
+       1},
+      {"only normal rates and running calls",
+       4,
+       {{1, S::Sending}, {2, S::Running}, {3, S::Running}, {4, S::Running}},
+       5,
+       -1},
   };
   const std::string length = "GET " + Target("Length/") + " HTTP/1.1\r\n";
+  // 32 kB of a header at once: at a normal rate for a minute.
+  const std::string sending = length + "X-Pad: " + std::string(32000, 'p');
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     rest_test::LogSink log;
@@ -403,12 +441,15 @@ TEST_F(RestTransportTest, ANewConnectionTakesThePlaceOfTheAddressHoldingMost) {
     int running = 0;
     for (const Holder& h : c.holders) {
       held.push_back(std::make_unique<Client>(server_->Port(), "", from(h.address)));
-      if (h.state == S::MidRequest) held.back()->Write(length);
+      if (h.state == S::Slow) held.back()->Write(length);
+      if (h.state == S::Sending) held.back()->Write(sending);
       if (h.state == S::Running) {
         held.back()->Write("GET " + Target("Block") + " HTTP/1.1\r\nHost: x\r\n\r\n");
         ASSERT_TRUE(gate.WaitInside(++running));
       }
     }
+    // A request line a while ago and nothing since is slower than any client sends.
+    std::this_thread::sleep_for(300ms);
     std::unique_ptr<Client> newcomer;
     try {
       newcomer = std::make_unique<Client>(server_->Port(), "", from(c.newcomer));
@@ -424,8 +465,8 @@ TEST_F(RestTransportTest, ANewConnectionTakesThePlaceOfTheAddressHoldingMost) {
       bool answers = false;
       try {
         if (c.holders[i].state == S::Waiting) answers = Answers(*held[i], Target("Length/ab"));
-        if (c.holders[i].state == S::MidRequest) {
-          held[i]->Write("Host: x\r\n\r\n");
+        if (c.holders[i].state == S::Slow || c.holders[i].state == S::Sending) {
+          held[i]->Write(c.holders[i].state == S::Slow ? "Host: x\r\n\r\n" : "\r\nHost: x\r\n\r\n");
           answers = held[i]->ReadReply().body == R"({"result":[0]})";
         }
         if (c.holders[i].state == S::Running) answers = held[i]->ReadReply().body == R"({"result":["done"]})";
@@ -446,9 +487,9 @@ TEST_F(RestTransportTest, ANewConnectionTakesThePlaceOfTheAddressHoldingMost) {
 }
 
 // The table full of a stranger's connections from ten addresses, or from the
-// address of a proxy the clients come through: a normal client gets every
-// call answered, each on a connection of its own, while the stranger opens
-// one more after each.
+// address of a proxy the clients come through, each at least a moment old: a
+// normal client gets every call answered, each on a connection of its own,
+// while the stranger opens one more after each.
 TEST_F(RestTransportTest, AFullTableOfAStrangersConnectionsLetsANormalClientIn) {
   enum class Flood { Raw, TlsIdle, HalfRequest };
   struct Case {
@@ -482,17 +523,9 @@ TEST_F(RestTransportTest, AFullTableOfAStrangersConnectionsLetsANormalClientIn) 
       if (c.flood == Flood::HalfRequest) tls.back()->Write("GET " + Target("Length/") + " HTTP/1.1\r\n");
     };
     for (size_t i = 0; i < kTable; ++i) stranger();
-    int answered = 0;
-    for (int call = 0; call < 20; ++call) {
-      try {
-        Client normal(server_->Port());
-        answered += normal.Send("GET", Target("Length/abc")).body == R"({"result":[3]})";
-      } catch (const std::exception& e) {
-        ADD_FAILURE() << "call " << call << ": " << e.what();
-      }
-      stranger();
-    }
-    EXPECT_EQ(answered, 20);
+    // Half a request a moment ago and nothing since is slower than any client sends.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(NormalCallsAnswered("", stranger), 20);
     server_.reset();
   }
 }
@@ -501,9 +534,9 @@ TEST_F(RestTransportTest, AFullTableOfAStrangersConnectionsLetsANormalClientIn) 
 // churning address that opens three more raw connections between each
 // normal connection's handshake and its call: every normal call is
 // answered, and so is a booking sent half, paused and then finished while
-// the churner opens ten more. A client holding one connection never gives
+// the churner opens ten more. A client calling at a normal rate never gives
 // way to them.
-TEST_F(RestTransportTest, AChurningAddressNeverTakesTheConnectionOfAClientHoldingOne) {
+TEST_F(RestTransportTest, AChurningAddressNeverTakesTheConnectionOfAClientCallingAtANormalRate) {
   enum class Flood { SlowHeader, SlowBody, Raw, TlsIdle };
   struct Case {
     const char* name;
@@ -539,6 +572,7 @@ TEST_F(RestTransportTest, AChurningAddressNeverTakesTheConnectionOfAClientHoldin
       if (c.flood == Flood::SlowHeader) tls.back()->Write("GET " + Target("Length/") + " HTTP/1.1\r\n");
       if (c.flood == Flood::SlowBody) tls.back()->Write(booking_head + body.substr(0, 10));
     }
+    std::this_thread::sleep_for(500ms);  // what they began, they now send slower than any client
     std::vector<std::unique_ptr<RawConnection>> churn;
     auto churner = [&](int connections) {
       for (int i = 0; i < connections; ++i)
@@ -564,6 +598,190 @@ TEST_F(RestTransportTest, AChurningAddressNeverTakesTheConnectionOfAClientHoldin
     } catch (const std::exception& e) {
       ADD_FAILURE() << "the half-sent booking: " << e.what();
     }
+    server_.reset();
+  }
+}
+
+// The table full of slow connections, each from a caller of its own (a
+// stranger with as many addresses as the table has places), renewed as
+// they go: a normal client gets every call answered, each on a connection
+// of its own.
+TEST_F(RestTransportTest, SlowConnectionsFromAsManyCallersAsPlacesLetANormalClientIn) {
+  enum class Flood { SlowHeader, SlowBody };
+  struct Case {
+    const char* name;
+    Flood flood;
+  };
+  const Case cases[] = {{"a header begun and never finished", Flood::SlowHeader},
+                        {"a body begun and never finished", Flood::SlowBody}};
+  constexpr int kTable = 20;
+  const std::string slow_body =
+      "POST " + Target("BodyLength") + " HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n\"";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rest::ServerConfig config = Config();
+    config.MaxConnections = kTable;
+    config.MaxConnectionsPerAddress = 4;
+    StartServer(config);
+    std::vector<std::unique_ptr<Client>> slow;
+    int next = 0;
+    auto stranger = [&] {
+      const int n = next++;
+      try {
+        slow.push_back(std::make_unique<Client>(
+            server_->Port(), "", "127.0." + std::to_string(1 + n / 200) + "." + std::to_string(1 + n % 200)));
+        slow.back()->Write(c.flood == Flood::SlowHeader ? "GET " + Target("Length/") + " HTTP/1.1\r\nX-Pad: "
+                                                        : slow_body);
+      } catch (const std::exception&) {
+        // refused: the table holds none it could take the place of
+      }
+    };
+    for (int i = 0; i < kTable; ++i) stranger();
+    std::this_thread::sleep_for(500ms);  // nothing more from them: slower than any client
+    EXPECT_EQ(NormalCallsAnswered("127.0.0.2", stranger), 20);
+    server_.reset();
+  }
+}
+
+// Every place taken: a caller's new task takes the newest place of the
+// caller holding the most, when that one holds two more than its own caller,
+// and that task is refused instead of run; else the new one is refused.
+TEST(RestWaitingPlaces, ACallerHoldingFewTakesAPlaceFromTheOneHoldingMost) {
+  using rest::detail::WorkerPool;
+  struct Case {
+    const char* name;
+    std::vector<std::string> waiting;  // the callers of the tasks in the four places, oldest first
+    std::string caller;                // of the new task
+    int gives_way;                     // the task that gives its place; -1 none, the new one is refused
+  };
+  const Case cases[] = {
+      {"one caller holding every place: its newest", {"a", "a", "a", "a"}, "b", 3},
+      {"two more than the new one's caller", {"a", "b", "a", "a"}, "b", 3},
+      {"one more only", {"a", "a", "b", "c"}, "b", -1},
+      {"each caller holding one", {"a", "b", "c", "d"}, "e", -1},
+      {"the new one's own caller holding most", {"a", "a", "a", "b"}, "a", -1},
+  };
+  struct Probe final : WorkerPool::Task {
+    explicit Probe(std::string& log, char name) : log_(log), name_(name) {}
+    void Run() override { log_ += name_; }
+    void Refused() override { log_ += char(name_ - 'a' + 'A'); }
+    std::string& log_;
+    char name_;
+  };
+  const std::string names = "pqrs";  // of the tasks in the places; the new one is n
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string log;  // a task's letter when it ran, in capitals when it was refused instead
+    std::promise<void> running, release;
+    {
+      WorkerPool pool(1, 4);
+      // The one worker is held, so that the tasks below wait in the places.
+      ASSERT_TRUE(pool.Submit(
+          WorkerPool::NewLane(),
+          [&] {
+            running.set_value();
+            release.get_future().wait();
+          },
+          /*counted=*/false));
+      running.get_future().wait();
+      for (size_t i = 0; i < c.waiting.size(); ++i) {
+        std::unique_ptr<WorkerPool::Task> task = std::make_unique<Probe>(log, names[i]);
+        ASSERT_TRUE(pool.Submit(WorkerPool::NewLane(), task, /*counted=*/true, c.waiting[i]));
+      }
+      std::unique_ptr<WorkerPool::Task> task = std::make_unique<Probe>(log, 'n');
+      EXPECT_EQ(pool.Submit(WorkerPool::NewLane(), task, /*counted=*/true, c.caller), c.gives_way >= 0);
+      release.set_value();
+    }  // the pool runs what waits, in the order it came
+    std::string expected = names + (c.gives_way >= 0 ? "n" : "");
+    if (c.gives_way >= 0) {
+      expected.erase(size_t(c.gives_way), 1);
+      expected.insert(0, 1, char(names[size_t(c.gives_way)] - 'a' + 'A'));  // refused when the new one came
+    }
+    EXPECT_EQ(log, expected);
+  }
+}
+
+// Callers as the bounds per caller count them: an IPv6 address by its /64,
+// an IPv4 address mapped into IPv6 as that IPv4 address. Three connections
+// from a caller's share of two, the third of them newest: all three answer
+// only when they are two callers. A caller's third call while two of its own
+// wait in the two places takes one of them only from another caller.
+TEST_F(RestTransportTest, CallersAreCountedByTheirSlash64) {
+  enum class Bound { Connections, WaitingPlaces };
+  struct Case {
+    const char* name;
+    Bound bound;
+    std::array<const char*, 3> addresses;  // of the three, in order
+    std::array<int, 3> answered;           // 1 answered, 0 not (closed, or 503)
+  };
+  const Case cases[] = {
+      {"connections, one /64",
+       Bound::Connections,
+       {"2001:db8:1:2::1", "2001:db8:1:2::2", "2001:db8:1:2:ffff::3"},
+       {1, 0, 1}},
+      {"connections, two /64s",
+       Bound::Connections,
+       {"2001:db8:1:2::1", "2001:db8:1:2::2", "2001:db8:1:3::3"},
+       {1, 1, 1}},
+      {"connections, an IPv4 address and its mapped form",
+       Bound::Connections,
+       {"192.0.2.1", "::ffff:192.0.2.1", "192.0.2.1"},
+       {1, 0, 1}},
+      {"waiting places, one /64",
+       Bound::WaitingPlaces,
+       {"2001:db8:1:2::1", "2001:db8:1:2::2", "2001:db8:1:2::3"},
+       {1, 1, 0}},
+      {"waiting places, two /64s",
+       Bound::WaitingPlaces,
+       {"2001:db8:1:2::1", "2001:db8:1:2::2", "2001:db8:1:3::3"},
+       {1, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::lock_guard lock(gate_.mu);
+      gate_.open = false;
+      gate_.inside = 0;
+    }
+    // 127.0.0.<n> is the n-th address of the case; 127.0.0.9 holds the worker.
+    std::array<std::string, 3> addresses;
+    for (size_t i = 0; i < 3; ++i) addresses[i] = c.addresses[i];
+    auto seen = std::make_shared<std::array<std::atomic<int>, 3>>();  // a connection and a request each
+    rest::ServerConfig config = Config();
+    config.Workers = 1;
+    config.MaxWaitingCalls = 2;
+    config.MaxConnectionsPerAddress = c.bound == Bound::Connections ? 2 : 200;
+    config.TestPeerAddress = [addresses, seen](const std::string& peer) {
+      const int n = peer.rfind("127.0.0.", 0) == 0 ? std::stoi(peer.substr(8)) : 0;
+      if (n < 1 || n > 3) return peer;
+      ++(*seen)[size_t(n - 1)];
+      return addresses[size_t(n - 1)];
+    };
+    StartServer(config);
+    auto from = [](size_t i) { return "127.0.0." + std::to_string(i + 1); };
+    std::vector<std::unique_ptr<Client>> clients;
+    std::array<int, 3> answered{};
+    if (c.bound == Bound::Connections) {
+      gate_.Open();
+      for (size_t i = 0; i < 3; ++i) clients.push_back(std::make_unique<Client>(server_->Port(), "", from(i)));
+      for (size_t i = 0; i < 3; ++i) answered[i] = Answers(*clients[i], Target("Length/ab"));
+    } else {
+      Client holder(server_->Port(), "", "127.0.0.9");
+      holder.Write("GET " + Target("Block") + " HTTP/1.1\r\nHost: x\r\n\r\n");
+      ASSERT_TRUE(gate_.WaitInside(1));
+      // Each read (and queued right after, on the thread that read it) before the next.
+      for (size_t i = 0; i < 3; ++i) {
+        clients.push_back(std::make_unique<Client>(server_->Port(), "", from(i)));
+        clients.back()->Write("GET " + Target("Length/ab") + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        for (int wait = 0; wait < 3000 && (*seen)[i] < 2; ++wait) std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(20ms);
+      }
+      gate_.Open();
+      EXPECT_EQ(holder.ReadReply().status, 200);
+      for (size_t i = 0; i < 3; ++i) answered[i] = clients[i]->ReadReply().status == 200;
+    }
+    EXPECT_EQ(answered, c.answered);
+    clients.clear();
     server_.reset();
   }
 }
@@ -627,19 +845,27 @@ TEST_F(RestTransportTest, AClientThatReadsNoReplyGetsNoMoreCallsRun) {
 // Under pressure (the table more than half full) a connection that has not
 // finished its handshake, or that waits for its next request, is closed
 // within a few seconds, not after the 10 s of a handshake or the two minutes
-// of a kept-alive connection.
+// of a kept-alive connection; so is one whose request's header has not come
+// in all within a few seconds, or whose body comes slower than a few hundred
+// bytes a second, not after the two minutes of a request.
 TEST_F(RestTransportTest, UnderPressureSilentConnectionsAreClosedSoon) {
   rest::ServerConfig config = Config();
-  config.MaxConnections = 4;
-  config.MaxConnectionsPerAddress = 4;
+  config.MaxConnections = 8;
+  config.MaxConnectionsPerAddress = 8;
   StartServer(config);
-  RawConnection first(server_->Port(), "127.0.0.1");
-  RawConnection second(server_->Port(), "127.0.0.1");
-  Client idle(server_->Port());                        // three of four: under pressure from here on
+  std::vector<std::unique_ptr<RawConnection>> early;
+  for (int i = 0; i < 4; ++i) early.push_back(std::make_unique<RawConnection>(server_->Port(), "127.0.0.1"));
+  Client idle(server_->Port());                        // five of eight: under pressure from here on
   RawConnection silent(server_->Port(), "127.0.0.1");  // never starts TLS
+  Client header(server_->Port());
+  header.Write("GET " + Target("Length/") + " HTTP/1.1\r\nX-Pad: ");
+  Client body(server_->Port());
+  body.Write("POST " + Target("BodyLength") + " HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n\"abc");
+  const auto since = std::chrono::steady_clock::now();
   EXPECT_EQ(idle.Send("GET", Target("Length/ab")).status, 200);
   EXPECT_TRUE(silent.ClosedWithin(8s));
-  EXPECT_TRUE(idle.ServerClosed());  // within the client's step time-out, a minute
+  for (Client* c : {&idle, &header, &body}) EXPECT_TRUE(c->ServerClosed());
+  EXPECT_LT(std::chrono::steady_clock::now() - since, 60s);  // the times not under pressure are two minutes
 }
 
 }  // namespace

@@ -47,11 +47,8 @@ int ServicioConFalloDelMotor(const std::vector<std::string>& args) {
   const std::string& hotel = args.at(0);
   const std::string& ca = args.at(1);
   TVistaPaths rutas;
-  TOpcionesDatos opciones;
-  opciones.rutas = &rutas;
-  opciones.esperaReintento = std::chrono::milliseconds(0);
-  TFCorvanaSvcData datos(opciones);
-  TCorvanaSvcServer servidor(datos);
+  const std::unique_ptr<TFCorvanaSvcData> datos = DatosComoElPrograma(rutas);
+  TCorvanaSvcServer servidor(*datos);
   int estado = -1;
   std::thread cliente([&] {
     const auto hasta = std::chrono::steady_clock::now() + std::chrono::milliseconds(EsperaLlamadaMs());

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "api/corvanasvc.h"
+#include "foundation/vistapaths.h"
 #include "platform/formats.h"
 #include "platform/http.h"
 #include "platform/rest/server.h"
@@ -18,6 +19,7 @@
 #include "platform/servicecontrol.h"
 #include "service/server/corvanasvcserver.h"
 #include "service_support.h"
+#include "support/child_process.h"
 #include "support/loopback.h"
 
 namespace fs = std::filesystem;
@@ -244,23 +246,27 @@ TEST(ServiceContainer, TheRestServerListensOnTheAddressOfTheSettings) {
   }
 }
 
-// Behind a reverse proxy named in [Server] ProxiesDeConfianza, the log names
-// each client by the address the proxy gives, not the proxy's; a header from
-// any other peer, or without the setting, names nobody.
+// Behind a reverse proxy whose word the service takes, the log names each
+// client by the address the proxy gives, not the proxy's: one named in
+// [Server] ProxiesDeConfianza, or, while it is empty, one on this machine. A
+// header from any other peer names nobody, and the log says once which
+// setting would name that peer.
 TEST(ServiceContainer, TheLogNamesTheClientATrustedProxyPassesOn) {
   struct Caso {
     const char* nombre;
     const char* proxies;  // [Server] ProxiesDeConfianza; nullptr: absent
     const char* cliente;  // in X-Forwarded-For
     const char* linea;
-    int avisos = 0;  // start lines naming an entry that is no address
+    int avisos = 0;           // start lines naming an entry that is no address
+    bool sinNombrar = false;  // the line on a peer forwarding without being named
   };
   const Caso casos[] = {
-      {"no setting", nullptr, "198.51.100.9", "Conexión establecida: 127.0.0.1"},
-      {"this machine's proxy", "127.0.0.1", "198.51.100.9", "Conexión establecida: 198.51.100.9"},
+      {"no setting: this machine's proxy", nullptr, "198.51.100.9", "Conexión establecida: 198.51.100.9"},
+      {"this machine's proxy named", "127.0.0.1", "198.51.100.9", "Conexión establecida: 198.51.100.9"},
       {"a block of proxies", "10.0.0.0/8, 127.0.0.0/8", "2001:db8::9", "Conexión establecida: 2001:db8::9"},
-      {"another machine's proxy", "192.0.2.1", "198.51.100.9", "Conexión establecida: 127.0.0.1"},
+      {"another machine's proxy", "192.0.2.1", "198.51.100.9", "Conexión establecida: 127.0.0.1", 0, true},
       {"a name among them", "proxy.example, 127.0.0.1", "198.51.100.9", "Conexión establecida: 198.51.100.9", 1},
+      {"a name alone: no proxy", "proxy.example", "198.51.100.9", "Conexión establecida: 127.0.0.1", 1, true},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -273,16 +279,99 @@ TEST(ServiceContainer, TheLogNamesTheClientATrustedProxyPassesOn) {
     peticion.url = "https://127.0.0.1:" + std::to_string(puerto) + "/cloud/service/TCorvanaSvc/GetTiposTarjeta";
     peticion.caFile = inst.Certificado();
     peticion.headers = {{"X-Forwarded-For", std::string("203.0.113.10, ") + c.cliente}};
-    const HttpResponse r = HttpFetch(peticion);
-    EXPECT_EQ(r.status, 200) << r.error;
+    for (int vez = 0; vez < 2; ++vez) {
+      const HttpResponse r = HttpFetch(peticion);
+      EXPECT_EQ(r.status, 200) << r.error;
+    }
     servidor.DoStop();
     const auto log = LeerLog(a.datos->ServiceLogPath());
     EXPECT_EQ(Contar(log, 0, c.linea), 1);
     EXPECT_EQ(Contar(log, 0, "Conexión establecida: 203.0.113.10"), 0);
     EXPECT_EQ(Contar(log, kLogWarning,
-                     "[Server] ProxiesDeConfianza: \"proxy.example\" no es una dirección ni un bloque; no se toma "
-                     "por proxy"),
+                     "[Server] ProxiesDeConfianza: \"proxy.example\" no es una dirección ni un bloque; no coincide "
+                     "con ninguna dirección"),
               c.avisos);
+    EXPECT_EQ(ConPrefijo(log, "Llegan llamadas con cabeceras de proxy (Forwarded, X-Forwarded-For o X-Real-IP) desde "
+                              "127.0.0.1, que no está en [Server] ProxiesDeConfianza")
+                  .size(),
+              c.sinNombrar ? 1u : 0u);
+  }
+}
+
+// The booking site and a guesser of [Web]'s pair both through a proxy on
+// this machine, the setting of proxies left empty: each counts as the client
+// the proxy names, so the guesser's wrong pairs are his own and the site's
+// calls are all served.
+TEST(ServiceContainer, ThroughAProxyOnThisMachineLeftUnnamedEachCallerCountsAsItself) {
+  Instalacion inst;
+  inst.Ajuste("Web", "Usuario", "reservas-web");
+  inst.Ajuste("Web", "Password", Cifrar("s3cr3t-web"));
+  Arrancado a = ArrancarConAjuste(inst, "ProxiesDeConfianza", nullptr);
+  ASSERT_TRUE(a.servidor->DSServer1().Running());
+  const int puerto = inst.PuertoPublicado();
+  auto llamar = [&](const char* cliente, const char* password) {
+    HttpRequest peticion;
+    peticion.url = "https://127.0.0.1:" + std::to_string(puerto) +
+                   "/cloud/service/TCorvanaSvc/GetHabitacionesNoLibres/2020-01-01/2020-01-02";
+    peticion.caFile = inst.Certificado();
+    peticion.user = "reservas-web";
+    peticion.password = password;
+    peticion.headers = {{"X-Forwarded-For", cliente}};
+    const HttpResponse r = HttpFetch(peticion);
+    return r.status == 200 && r.body.find("Acceso denegado") == std::string::npos;
+  };
+  int servidas = 0;
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_FALSE(llamar("198.51.100.66", "mala")) << i;
+    servidas += llamar("192.0.2.10", "s3cr3t-web");
+  }
+  EXPECT_EQ(servidas, 6);
+  a.servidor->DoStop();
+  const auto log = LeerLog(a.datos->ServiceLogPath());
+  EXPECT_GE(Contar(log, kLogError, "Credenciales incorrectas de [Web] desde 198.51.100.66"), 1);
+  EXPECT_TRUE(ConPrefijo(log, "Credenciales incorrectas de [Web] desde 127.0.0.1").empty());
+}
+
+// Every list of addresses the service reads warns at its start of each
+// entry it cannot read, naming the section, the key and the entry; and while
+// [Mobile] IPsPermitidas is empty, a service that answers beyond this machine
+// says once that the staff's names answer anyone.
+TEST(ServiceContainer, TheStartWarnsOfAddressListsItCannotReadAndOfStaffNamesOpenToAll) {
+  const std::string kNinguna = "\" no es una dirección ni un bloque; no coincide con ninguna dirección";
+  const std::string kPersonal =
+      "GetListaBD y getEmpleados responden a cualquier cliente mientras [Mobile] IPsPermitidas";
+  struct Caso {
+    const char* nombre;
+    std::vector<std::array<const char*, 3>> ajustes;
+    std::vector<std::string> avisos;  // the lines of the lists, in order
+    bool personal;                    // the line of the staff's names
+  };
+  const Caso casos[] = {
+      {"nothing set, every interface", {}, {}, true},
+      {"nothing set, this machine only", {{"Server", "Direccion", "127.0.0.1"}}, {}, false},
+      {"typos in every list",
+       {{"Mobile", "IPsPermitidas", "127.0.0.1/33, garbage"},
+        {"Web", "IPsPermitidas", "192.0.2.10;192.0.2.11"},
+        {"Pasarela", "IPsPermitidas", "192.0.2.20 192.0.2.21"},
+        {"Server", "ProxiesDeConfianza", "nginx.local"}},
+       {"[Server] ProxiesDeConfianza: \"nginx.local" + kNinguna,
+        "[Pasarela] IPsPermitidas: \"192.0.2.20 192.0.2.21" + kNinguna,
+        "[Mobile] IPsPermitidas: \"127.0.0.1/33" + kNinguna, "[Mobile] IPsPermitidas: \"garbage" + kNinguna},
+       false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Instalacion inst;
+    for (const auto& a : c.ajustes) inst.Ajuste(a[0], a[1], a[2]);
+    Arrancado arrancado = ArrancarConAjuste(inst, "HttpPort", nullptr);
+    ASSERT_TRUE(arrancado.servidor->DSServer1().Running());
+    arrancado.servidor->DoStop();
+    const auto log = LeerLog(arrancado.datos->ServiceLogPath());
+    std::vector<std::string> avisos;
+    for (const auto& r : log)
+      if (r.level == kLogWarning && r.text.find(kNinguna) != std::string::npos) avisos.push_back(r.text);
+    EXPECT_EQ(avisos, c.avisos);
+    EXPECT_EQ(ConPrefijo(log, kPersonal).size(), c.personal ? 1u : 0u);
   }
 }
 
@@ -535,7 +624,40 @@ bool EsperarEstado(const ServiceController& c, ServiceState estado) {
   return EsperarHasta([&] { return c.Query().state == estado; });
 }
 
+// The service of the installation in CORVANA_COMMON_DATA run as the program
+// runs it: Run's exit code.
+int ServicioComoElPrograma(const std::vector<std::string>&) {
+  TCorvanaSvcServer::BloquearSenalesControl();
+  TVistaPaths rutas;
+  const std::unique_ptr<TFCorvanaSvcData> datos = DatosComoElPrograma(rutas);
+  return TCorvanaSvcServer(*datos).Run();
+}
+testsupport::ChildRegistrar regServicioComoElPrograma("servicio-como-el-programa", ServicioComoElPrograma);
+
 }  // namespace
+
+// A [Server] Direccion the service cannot listen on, as none of this
+// machine's addresses is it: the log says so, and the program ends with the
+// code of a failed start, for systemd to report it, instead of running on
+// while it answers nowhere.
+TEST(ServiceProgram, AnAddressItCannotListenOnEndsTheProgramWithAFailure) {
+  for (const char* direccion : {"192.0.2.77", "localhost:9104", "garbage"}) {
+    SCOPED_TRACE(direccion);
+    Instalacion inst;  // points CORVANA_COMMON_DATA at its folder, which the child inherits
+    HotelEnPuertoLibre(inst);
+    inst.Ajuste("Server", "Direccion", direccion);
+    const std::chrono::milliseconds limite(2 * EsperaLlamadaMs());  // one still running then is killed (-1)
+    EXPECT_EQ(testsupport::RunChild("servicio-como-el-programa", {}, limite), kSalidaErrorArranque);
+    const auto log = LeerLog(inst.producto + "/" + ServiceLogFileName(Now()));
+    const auto lineas =
+        ConPrefijo(log, "Error iniciando servicio: Could not listen on port 0 of " + std::string(direccion));
+    ASSERT_EQ(lineas.size(), 1u);
+    EXPECT_NE(lineas[0].text.find("[Server] Direccion no es una dirección de esta máquina: el servicio termina"),
+              std::string::npos)
+        << lineas[0].text;
+    EXPECT_EQ(inst.LeerAjuste("Server", "URL DS"), "");
+  }
+}
 
 TEST(ServiceProgram, StartPauseContinueAndStopThroughTheController) {
   const std::string programa = ProgramaServicio();

@@ -116,6 +116,13 @@ std::unique_ptr<TFCorvanaSvcData> Instalacion::Arrancar(int intentos) {
   return std::make_unique<TFCorvanaSvcData>(o);
 }
 
+std::unique_ptr<TFCorvanaSvcData> DatosComoElPrograma(TVistaPaths& rutas) {
+  TOpcionesDatos opciones;
+  opciones.rutas = &rutas;
+  opciones.esperaReintento = std::chrono::milliseconds(0);
+  return std::make_unique<TFCorvanaSvcData>(opciones);
+}
+
 std::vector<LogRecord> LeerLog(const std::string& ruta) { return ReadLogRecords(ruta, 0, 100000); }
 
 int Contar(const std::vector<LogRecord>& log, int nivel, const std::string& texto) {

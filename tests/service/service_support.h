@@ -69,6 +69,11 @@ struct Instalacion {
   std::unique_ptr<TFCorvanaSvcData> Arrancar(int intentos = 3);
 };
 
+// The data module of the installation in CORVANA_COMMON_DATA opened as the
+// program opens it, over `rutas` (a child process's own; no waiting between
+// retries).
+std::unique_ptr<TFCorvanaSvcData> DatosComoElPrograma(TVistaPaths& rutas);
+
 // The service of an installation, its hotel and certificate made
 // (PrepararServidor), started as the system starts it.
 struct ServicioEnMarcha {
