@@ -168,6 +168,26 @@ Veredicto ComprobarAcceso(CallContext& llamada, Acceso acceso, std::string_view 
   return veredicto;
 }
 
+bool DireccionPersonalPermitida(CallContext& llamada, std::string_view metodo) {
+  TSvcContext& contexto = llamada.Svc();
+  const TIniFile* ini = contexto.GetIniServicio();
+  const AddressList ips = ini ? LeerListaDirecciones(*ini, kIniSectionMobile, kIniIpsPermitidas) : AddressList();
+  const std::string& direccion = llamada.DireccionCliente();
+  if (!ips.Written() || ips.Contains(direccion)) return true;
+  contexto.EscribirLog(kLogError, "Acceso denegado a " + std::string(metodo) + " desde " + direccion);
+  return false;
+}
+
+void AvisarSiPersonalAbierto(TSvcContext& contexto) {
+  const TIniFile* ini = contexto.GetIniServicio();
+  if (ini && LeerListaDirecciones(*ini, kIniSectionMobile, kIniIpsPermitidas).Written()) return;
+  contexto.EscribirLog(
+      kLogWarning,
+      "GetListaBD y getEmpleados responden a cualquier cliente mientras [Mobile] IPsPermitidas est\xC3\xA9 "
+      "vac\xC3\xADo: getEmpleados da los usuarios del personal y sus derechos; indique en [Mobile] "
+      "IPsPermitidas las redes desde las que llaman los dispositivos del hotel");
+}
+
 void AvisarSiAccesoAbierto(TSvcContext& contexto) {
   const TIniFile* ini = contexto.GetIniServicio();
   if (!ini) return;

@@ -21,6 +21,9 @@
 // passed on: one with a Forwarded, X-Forwarded-For or X-Real-IP header) and
 // refuse the others with an error reply naming the section's keys.
 //
+// The staff app's calls made before its log-in have their own address list,
+// [Mobile] IPsPermitidas (DireccionPersonalPermitida).
+//
 // Nothing here keeps state but the credentials' counts of the process's
 // bound: the settings file is read on every call, so a change applies from
 // the next call. Every function may run on any thread.
@@ -41,6 +44,7 @@ enum class Acceso : unsigned char {
 
 inline constexpr const char* kIniSectionPasarela = "Pasarela";
 inline constexpr const char* kIniSectionWeb = "Web";
+inline constexpr const char* kIniSectionMobile = "Mobile";
 inline constexpr const char* kIniIpsPermitidas = "IPsPermitidas";
 inline constexpr const char* kIniUsuario = "Usuario";
 inline constexpr const char* kIniPassword = "Password";
@@ -67,6 +71,12 @@ enum class Veredicto : unsigned char {
 Veredicto ComprobarAcceso(CallContext& llamada, Acceso acceso, std::string_view metodo, std::string_view referencia,
                           bool registrar = true);
 
+// [Mobile] IPsPermitidas: whether the staff app's calls made before its
+// log-in (the company list, the staff's names) answer the call's address;
+// every address while the list names none. A refusal gets the error line
+// naming the method and the address, as the sections' refusals do.
+bool DireccionPersonalPermitida(CallContext& llamada, std::string_view metodo);
+
 // The error reply's text for a call refused by what the family's section
 // sets ("Acceso denegado"; for [Web] naming the section, not the keys to set),
 // and whether a refusal is that reply whatever the method's failure value (so
@@ -82,6 +92,11 @@ const char* TextoSinAjuste(Acceso acceso);
 // callers on this machine, and for each section that lets this machine in by
 // address without a user (behind a proxy that is every caller).
 void AvisarSiAccesoAbierto(TSvcContext& contexto);
+
+// For the service's start, when it answers callers outside this machine: a
+// warning while [Mobile] IPsPermitidas names nothing, since GetListaBD and
+// getEmpleados (the staff's user names and rights) then answer anyone.
+void AvisarSiPersonalAbierto(TSvcContext& contexto);
 
 // Whether `direccion` is a loopback address (127.0.0.0/8, ::1, or 127.x
 // mapped into IPv6).

@@ -13,7 +13,7 @@ struct FilaDerecho {
   DerechoMetodo derecho;
 };
 
-constexpr DerechoMetodo AntesDelLogin() { return {.antesDelLogin = true}; }
+constexpr DerechoMetodo SinLogin() { return {.sinLogin = true}; }
 constexpr DerechoMetodo Identificado() { return {}; }
 constexpr DerechoMetodo Permiso(int modulo, int32_t derecho, const char* rechazo) {
   return {.modulo = modulo, .derecho = derecho, .rechazo = rechazo};
@@ -41,12 +41,12 @@ constexpr int kClientes = TUsuario::ModuloClientes;
 const FilaDerecho kDerechos[] = {
 
     // ---- before the log-in (api/mobile_login.cpp, api/mobile_catalogos.cpp) ----
-    {"GetListaBD", AntesDelLogin()},
-    {"LoginBDString", AntesDelLogin()},
-    {"getVersionServicioJSON", AntesDelLogin()},
-    {"getEmpleados", AntesDelLogin()},
-    {"getVersionBD", AntesDelLogin()},
-    {"Conectado", AntesDelLogin()},
+    {"GetListaBD", SinLogin()},
+    {"LoginBDString", SinLogin()},
+    {"getVersionServicioJSON", SinLogin()},
+    {"getEmpleados", SinLogin()},
+    {"getVersionBD", SinLogin()},
+    {"Conectado", SinLogin()},
 
     // ---- bookings (api/mobile_reservas.cpp) ----
     {"GuardarReservaMobile", Permiso(kReservas, kPermisoAlta, "No tiene permiso para crear reservas")},

@@ -114,7 +114,7 @@ const TextosMarco& TextosDe(std::string_view metodo);
 // of the user's profile) holds every bit of `derecho`, refused otherwise with
 // `rechazo` before the method reads or writes anything.
 struct DerechoMetodo {
-  bool antesDelLogin = false;
+  bool sinLogin = false;
   int modulo = -1;
   int32_t derecho = 0;
   const char* rechazo = "";  // "No tiene permiso para ..."

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/acceso.h"
 #include "api/callcontext.h"
 #include "api/frame.h"
 #include "api/intentos.h"
@@ -42,17 +43,6 @@ constexpr mobile::TextosMarco kEmpleados{
 constexpr api::LimiteIntentos::Cuenta kPersonal = api::LimiteIntentos::Cuenta::Personal;
 constexpr const char* kLoginIncorrecto = "Error haciendo login. Contraseña incorrecta.";
 
-// [Mobile] IPsPermitidas: the callers that the staff app's methods answered
-// before a log-in (the company list, the staff's names) answer; empty, every
-// caller. A refusal is logged as the access sections' are.
-bool AntesDelLogin(api::CallContext& llamada, const char* metodo) {
-  TSvcContext& svc = llamada.Svc();
-  const TIniFile* ini = svc.GetIniServicio();
-  const AddressList ips = ini ? LeerListaDirecciones(*ini, "Mobile", "IPsPermitidas") : AddressList();
-  if (!ips.Written() || ips.Contains(llamada.DireccionCliente())) return true;
-  svc.EscribirLog(kLogError, "Acceso denegado a " + std::string(metodo) + " desde " + llamada.DireccionCliente());
-  return false;
-}
 constexpr const char* kAccesoDenegado = "Acceso denegado";
 
 constexpr mobile::TextosMarco kVersionBD{
@@ -69,7 +59,7 @@ rest::Json GetListaBD(api::CallContext& llamada) {
   static constexpr api::Marco kMarco{
       .metodo = __func__, .fallo = api::Fallo::Texto, .textoError = "Corvana Mobile. Error en GetListaBD "};
   nlohmann::ordered_json lista = nlohmann::ordered_json::array();
-  if (!AntesDelLogin(llamada, __func__)) return lista;
+  if (!api::DireccionPersonalPermitida(llamada, __func__)) return lista;
   api::EjecutarMarco(llamada, kMarco, [&](api::Trabajo& t) {
     const TConjuntoConexiones* conexiones = t.Svc().GetConexiones();
     const int32_t n = conexiones ? conexiones->GetNumElementos() : 0;
@@ -175,7 +165,7 @@ rest::Json getVersionServicioJSON(api::CallContext& llamada, rest::Out<std::stri
 
 rest::Json getEmpleados(api::CallContext& llamada, const std::string& bd_descripcion, rest::Out<std::string>& error) {
   nlohmann::ordered_json lista = nlohmann::ordered_json::array();
-  if (!AntesDelLogin(llamada, __func__)) {
+  if (!api::DireccionPersonalPermitida(llamada, __func__)) {
     error = std::string(kAccesoDenegado);
     return lista;
   }
@@ -221,16 +211,6 @@ void RegisterMobileLogin(api::ClaseServidor& cls) {
       .Method(API_METODO(getVersionServicioJSON))
       .Method(API_METODO(getEmpleados))
       .Method(API_METODO(getVersionBD));
-}
-
-void AvisarSiPersonalAbierto(TSvcContext& contexto) {
-  const TIniFile* ini = contexto.GetIniServicio();
-  if (ini && LeerListaDirecciones(*ini, "Mobile", "IPsPermitidas").Written()) return;
-  contexto.EscribirLog(
-      kLogWarning,
-      "GetListaBD y getEmpleados responden a cualquier cliente mientras [Mobile] IPsPermitidas est\xC3\xA9 "
-      "vac\xC3\xADo: getEmpleados da los usuarios del personal y sus derechos; indique en [Mobile] "
-      "IPsPermitidas las redes desde las que llaman los dispositivos del hotel");
 }
 
 }  // namespace mobile

@@ -38,9 +38,4 @@ rest::Json getVersionBD(api::CallContext& llamada, const std::string& bd_descrip
 // Registers this file's methods in the server class "TCorvanaSvc".
 void RegisterMobileLogin(api::ClaseServidor& cls);
 
-// For the service's start, when it answers callers outside this machine: a
-// warning while [Mobile] IPsPermitidas names nothing, since GetListaBD and
-// getEmpleados (the staff's user names and rights) then answer anyone.
-void AvisarSiPersonalAbierto(TSvcContext& contexto);
-
 }  // namespace mobile

@@ -170,7 +170,7 @@ void TCorvanaSvcServer::ServiceStart(bool& started) {
     datos_.IniFile->WriteDateTime("Server", "StartTime", inicio_);
     datos_.EscribirLog(kLogInfo, "Servicio iniciado correctamente");
     api::AvisarSiAccesoAbierto(datos_);
-    if (!api::DireccionLocal(direccion_)) mobile::AvisarSiPersonalAbierto(datos_);
+    if (!api::DireccionLocal(direccion_)) api::AvisarSiPersonalAbierto(datos_);
     if (LeerAjusteTexto(*datos_.IniFile, "DB Access", "BD").empty())
       datos_.EscribirLog(kLogWarning,
                          "No se ha indicado la base de datos del hotel ([DB Access] BD): fallar\xC3\xA1n las llamadas "

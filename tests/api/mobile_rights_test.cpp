@@ -150,7 +150,7 @@ TEST(MobileRights, EveryPermissionTestFollowsTheProfileGetEmpleadosReports) {
     for (const Metodo& metodo : metodos) {
       SCOPED_TRACE(metodo.nombre);
       const mobile::DerechoMetodo& d = metodo.derecho;
-      if (d.antesDelLogin) continue;  // it would end the seller's session
+      if (d.sinLogin) continue;  // it would end the seller's session
       const Respuesta r = m.Llamar(metodo.nombre);
       const bool concedido = d.modulo < 0 || (informados.De(DerechoDelModulo(d.modulo)) & d.derecho) == d.derecho;
       if (concedido) EXPECT_FALSE(Rechazada(r)) << r.error;
@@ -162,7 +162,7 @@ TEST(MobileRights, EveryPermissionTestFollowsTheProfileGetEmpleadosReports) {
   for (const Metodo& metodo : metodos) {
     SCOPED_TRACE(metodo.nombre);
     const Respuesta r = mobile_test::Resultado(m.Api().GetWith(metodo.nombre, {mobile_test::kBasicMobile}));
-    if (metodo.derecho.antesDelLogin) EXPECT_FALSE(Rechazada(r)) << r.error;
+    if (metodo.derecho.sinLogin) EXPECT_FALSE(Rechazada(r)) << r.error;
     else EXPECT_NE(r.error.find(mobile::kSesionExpirada), std::string::npos) << r.error;
   }
 }
