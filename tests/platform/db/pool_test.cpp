@@ -284,6 +284,46 @@ TEST(ConnectionPool, AServerThatDoesNotListenIsALostConnection) {
   EXPECT_FALSE(DatabaseReachable(nombre));
 }
 
+// Whether a database is opened by the engine inside the process has one
+// answer for the whole layer, a test's word that it is a server's included:
+// a pool shared by owners is one engine's (an owner that names the file
+// through a server on this machine gets it only when the file is a
+// server's too), and what a bugcheck does follows the same answer.
+TEST(ConnectionPool, WhetherADatabaseIsOpenedInProcessHasOneAnswer) {
+  TempDir dir;
+  struct Caso {
+    const char* nombre;
+    std::string fichero;
+    bool tomadaPorDeServidor;  // OpenedThroughAServerForTesting
+    bool enProceso;
+  } casos[] = {
+      {"a plain path", dir.File("PROPIA.FDB"), false, true},
+      {"a plain path a test takes for a server's", dir.File("DE_SERVIDOR.FDB"), true, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    if (c.tomadaPorDeServidor) OpenedThroughAServerForTesting(c.fichero);
+    const std::string porServidor = "localhost:" + c.fichero;
+    EXPECT_EQ(ibx_detail::InProcess(c.fichero), c.enProceso);
+    EXPECT_FALSE(ibx_detail::InProcess(porServidor));
+    const auto propio = TIBConnectionPool::Shared(c.fichero, "SYSDBA", "");
+    const auto otro = TIBConnectionPool::Shared(porServidor, "SYSDBA", "");
+    EXPECT_EQ(propio == otro, !c.enProceso) << "one pool for two engines, or two for one";
+
+    Calma calma(std::chrono::milliseconds(0));
+    struct Olvido {
+      ~Olvido() { ForgetEngineFailureForTesting(); }
+    } olvido;
+    ibx_detail::DatabaseImpl adjunto;
+    adjunto.name = c.fichero;
+    ibx_detail::NoteLost(&adjunto, EIBError("internal Firebird consistency check (wrong record version (185))",
+                                            isc_bug_check, -902, /*connectionLost=*/true, /*bugcheck=*/true));
+    EXPECT_EQ(InProcessEngineFailed(), c.enProceso) << "a bugcheck taken for the other engine's";
+    EXPECT_FALSE(DatabaseReachable(c.fichero));
+    ibx_detail::ReachedDatabase(c.fichero);  // a server's outage ends: nothing is left for the next case
+  }
+}
+
 // A bugcheck of a database this process opens itself is the failure of the
 // engine inside the process, which answers nothing more until the process
 // ends: the change is heard once, and nothing is asked of that engine again,
