@@ -111,7 +111,7 @@ EIBError ErrorOn(DatabaseImpl* db, const ISC_STATUS* status, const std::string& 
   if (db && db->unanswered) {
     // Cut for want of an answer: what the cut left says less than why.
     const EIBError corte = NoAnswerError(DatabaseWaitLimit());
-    e = EIBError(corte.what(), e.IBErrorCode, e.SQLCode, true, e.Bugcheck);
+    e = EIBError(corte.what(), e.IBErrorCode, e.SQLCode, /*connectionLost=*/true, e.Bugcheck);
     e.NoAnswer = true;
   }
   // What a statement meets when the server lost or ended its side of the
@@ -537,7 +537,8 @@ void TransactionImpl::CloseCursors() {
   for (auto* s : statements) s->CloseCursor();
 }
 
-void TransactionImpl::Commit(bool retaining) {
+void TransactionImpl::Commit(End end) {
+  const bool retaining = end == End::Retaining;
   if (!handle) throw EDatabaseError("Transaction is not active");
   if (prestada) {
     if (!retaining) Devolver(*this);
@@ -558,7 +559,8 @@ void TransactionImpl::Commit(bool retaining) {
   ranDdl = false;
 }
 
-void TransactionImpl::Rollback(bool retaining) {
+void TransactionImpl::Rollback(End end) {
+  const bool retaining = end == End::Retaining;
   if (!handle) throw EDatabaseError("Transaction is not active");
   if (prestada) {
     if (!retaining) Devolver(*this);
@@ -644,8 +646,7 @@ void Attached(TIBDatabase& db, isc_db_handle h) {
   impl.name = db.DatabaseName;
   impl.broken = false;
   WatchAttachment(&impl);
-  impl.era = TimesReachedAgain(db.DatabaseName);
-  impl.bugchecks = BugchecksMet(db.DatabaseName);
+  impl.madeIn = EraOf(db.DatabaseName);
   impl.charsetId = CharsetId(db.CharSet.empty() ? "UTF8" : db.CharSet);
   if (db.StatementCacheSize > 0)
     impl.cache = std::make_unique<StatementCache>(impl, db.StatementCacheSize, db.StatementIdleLimit);
@@ -730,10 +731,10 @@ void TIBDatabase::ExecuteScript(const std::string& script) {
   for (const auto& s : stmts) {
     switch (s.kind) {
       case ScriptStatement::Kind::Commit:
-        if (t.Active()) t.Commit(false);
+        if (t.Active()) t.Commit(TransactionImpl::End::Close);
         continue;
       case ScriptStatement::Kind::Rollback:
-        if (t.Active()) t.Rollback(false);
+        if (t.Active()) t.Rollback(TransactionImpl::End::Close);
         continue;
       case ScriptStatement::Kind::Ignored: continue;
       case ScriptStatement::Kind::Sql: break;
@@ -764,9 +765,9 @@ void TIBDatabase::ExecuteScript(const std::string& script) {
     }
     // Like isql's AUTODDL: metadata changes are committed at once so that the
     // next statements of the script can use the new objects.
-    if (type == isc_info_sql_stmt_ddl || type == isc_info_sql_stmt_set_generator) t.Commit(false);
+    if (type == isc_info_sql_stmt_ddl || type == isc_info_sql_stmt_set_generator) t.Commit(TransactionImpl::End::Close);
   }
-  if (t.Active()) t.Commit(false);
+  if (t.Active()) t.Commit(TransactionImpl::End::Close);
 }
 
 // ---------------------------------------------------------------- TIBTransaction
@@ -827,10 +828,10 @@ void TIBTransaction::StartTransaction() {
   if (impl_->Active()) throw EDatabaseError("Transaction is active");
   impl_->Start();
 }
-void TIBTransaction::Commit() { impl_->Commit(false); }
-void TIBTransaction::CommitRetaining() { impl_->Commit(true); }
-void TIBTransaction::Rollback() { impl_->Rollback(false); }
-void TIBTransaction::RollbackRetaining() { impl_->Rollback(true); }
+void TIBTransaction::Commit() { impl_->Commit(TransactionImpl::End::Close); }
+void TIBTransaction::CommitRetaining() { impl_->Commit(TransactionImpl::End::Retaining); }
+void TIBTransaction::Rollback() { impl_->Rollback(TransactionImpl::End::Close); }
+void TIBTransaction::RollbackRetaining() { impl_->Rollback(TransactionImpl::End::Retaining); }
 bool TIBTransaction::InTransaction() const { return impl_->Active(); }
 void TIBTransaction::SetReadsOnAttachment(bool on) { impl_->compartida = on; }
 bool TIBTransaction::HoldsNoWrites() const { return impl_->compartida && (!impl_->handle || impl_->prestada); }

@@ -44,7 +44,9 @@ EIBError ErrorOn(DatabaseImpl* db, const ISC_STATUS* status, const std::string& 
 bool CursorOutOfStep(const ISC_STATUS* status);
 // When `e` says the connection is lost: `db` (may be null) is broken and its
 // database is lost (platform/db/reachability.h); a bugcheck of a database
-// opened in-process is the failure of this process's engine instead.
+// opened in-process is the failure of this process's engine instead. A
+// bugcheck, here or at an attach, is taken in one place that names its
+// steps (reachability.cpp, Bugcheck).
 void NoteLost(DatabaseImpl* db, const EIBError& e);
 // The failure FailNextStatementForTesting, FailNextCommitForTesting,
 // FailNextAttachForTesting or FailNextDetachForTesting set for `db`'s name and that step, if any: true
@@ -77,7 +79,6 @@ class AttachAttempt {
   EIBError Failed(EIBError e);
 
  private:
-  EIBError Note(EIBError e);
   std::string name_;
   bool trying_ = false;  // let through while the database is lost
   bool reported_ = false;
@@ -90,21 +91,27 @@ bool InOutage(const std::string& name);
 void ReachedDatabase(const std::string& name);
 // A lease of an attachment to `name` ended with the attachment working: the
 // end of an outage begun by a bugcheck, once quiet long enough, is told.
-void WorkedOn(const std::string& name);
-// How often `name` was reached again after it was lost, for an attachment
-// to note when it is made (DatabaseImpl::era).
-uint64_t TimesReachedAgain(const std::string& name);
-// How often every attachment of the process to `name` was broken at once: at
-// each bugcheck of it through a server (the first of each, met by an
-// attachment made after the one before), and each time it did not answer;
-// for an attachment to note when it is made (DatabaseImpl::bugchecks).
-uint64_t BugchecksMet(const std::string& name);
-// Wakes every pool of the process to close its idle attachments that met
-// or outlived such a break (pool.cpp). Called with no lock held.
-void WakePoolsAfterBugcheck();
+void LeaseEndedWell(const std::string& name);
+// Where a database's history stood when an attachment to it was made
+// (DatabaseImpl::madeIn): an attachment that noted less than EraOf says now
+// was made before that event.
+struct AttachmentEra {
+  // Times it was reached again after it was lost: a loss met on an
+  // attachment made before the last is a leftover of an outage that is over.
+  uint64_t reachedAgain = 0;
+  // Times every attachment of the process to it was broken at once (at a
+  // bugcheck of it through a server, and each time it did not answer): an
+  // attachment made before the last is broken.
+  uint64_t breaks = 0;
+};
+AttachmentEra EraOf(const std::string& name);
+// Wakes every pool of the process to close its idle attachments that such a
+// break left broken (pool.cpp). Called with no lock held.
+void WakePoolsToCloseBroken();
 
-// A database the engine inside this process opens: no server named (nor
-// taken for a server's by a test, OpenedThroughAServerForTesting).
+// A database the engine inside this process opens: no server named, nor
+// taken for a server's by a test (OpenedThroughAServerForTesting). The one
+// answer for every part of the layer. Any thread, any lock held.
 bool InProcess(const std::string& name);
 
 // The watch of the waits on the databases (SetDatabaseWaitLimit, waits.cpp).
@@ -164,8 +171,7 @@ struct DatabaseImpl {
   // the handle stays set until the detach, which then raises nothing. Read
   // by the pool's threads too.
   std::atomic<bool> broken{false};
-  uint64_t era = 0;        // TimesReachedAgain(name) at the attach
-  uint64_t bugchecks = 0;  // BugchecksMet(name) at the attach
+  AttachmentEra madeIn;  // EraOf(name) at the attach
   // The watch of its waits (WaitScope): when the outermost wait under way
   // began and when the last one ended (steady-clock nanoseconds, 0 for none),
   // how many are under way, the handle the watch cuts (guarded by the
@@ -190,7 +196,7 @@ struct DatabaseImpl {
   bool Connected() const { return handle != 0; }
   // Lost, or made before the last bugcheck of its database through a server
   // or the last time it did not answer.
-  bool Broken() const { return broken || BugchecksMet(name) != bugchecks; }
+  bool Broken() const { return broken || EraOf(name).breaks != madeIn.breaks; }
   void RequireConnected() const;
   void Detach();  // rolls back transactions, drops statements, detaches
   // Lends the kept read transaction (started when needed); every loan is
@@ -232,8 +238,10 @@ struct TransactionImpl {
   }
   // Before a statement that may write: a transaction of its own.
   void EnsureWritable();
-  void Commit(bool retaining);
-  void Rollback(bool retaining);
+  // Retaining: the transaction goes on (isc_commit_retaining, isc_rollback_retaining).
+  enum class End { Close, Retaining };
+  void Commit(End end);
+  void Rollback(End end);
   void CloseCursors();     // open server cursors end with the transaction
   void RollbackNoThrow();  // used when the attachment goes away
 };
@@ -326,7 +334,10 @@ class StatementCache {
  private:
   void ClearLocked();
   void DropIdleLocked(std::chrono::steady_clock::time_point now);
-  void CheckCounterLocked(TransactionImpl& tr, bool atStart);
+  // When: at the start of a transaction (the rider's value is read with
+  // the counter) or again during one.
+  enum class CounterCheck { AtStart, During };
+  void CheckCounterLocked(TransactionImpl& tr, CounterCheck when);
   void DropRiderLocked();
 
   DatabaseImpl& db_;

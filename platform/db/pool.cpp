@@ -68,12 +68,13 @@ struct PoolState {
   void CloseOldest(std::unique_lock<std::mutex>& lock, std::vector<std::unique_ptr<TIBDatabase>> closing, size_t keep,
                    const std::function<bool(const Idle&)>& goes);
 
-  // After a bugcheck of the database through a server, or a wait on it past
-  // the limit: the idle attachments made before it are closed, then the
-  // owner's check runs (SetOwnerCheck).
-  uint64_t bugchecksSeen = 0;
+  // After every attachment to the database was broken at once (a bugcheck
+  // of it through a server, a wait on it past the limit: EraOf's breaks):
+  // the idle attachments made before it are closed, then the owner's check
+  // runs (SetOwnerCheck).
+  uint64_t breaksSeen = 0;
   std::function<void(std::chrono::milliseconds)> ownerCheck;
-  void CloseAfterBugcheck(std::unique_lock<std::mutex>& lock);
+  void CloseBroken(std::unique_lock<std::mutex>& lock);
   void RunOwnerCheck(std::unique_lock<std::mutex>& lock);
 };
 
@@ -86,7 +87,7 @@ void CloseQuietly(TIBDatabase& db) {
   }
 }
 
-// The pools of the process, for a bugcheck to wake them.
+// The pools of the process, for a break of a database's attachments to wake them.
 struct Pools {
   std::mutex mutex;
   std::vector<PoolState*> all;
@@ -97,7 +98,7 @@ Pools& AllPools() {
 }
 }  // namespace
 
-void WakePoolsAfterBugcheck() {
+void WakePoolsToCloseBroken() {
   Pools& pools = AllPools();
   std::lock_guard<std::mutex> lock(pools.mutex);
   for (PoolState* p : pools.all) {
@@ -107,10 +108,10 @@ void WakePoolsAfterBugcheck() {
 }
 
 // With `lock` held on entry and on return.
-void PoolState::CloseAfterBugcheck(std::unique_lock<std::mutex>& lock) {
-  const uint64_t met = BugchecksMet(databaseName);
-  if (met == bugchecksSeen) return;
-  bugchecksSeen = met;
+void PoolState::CloseBroken(std::unique_lock<std::mutex>& lock) {
+  const uint64_t breaks = EraOf(databaseName).breaks;
+  if (breaks == breaksSeen) return;
+  breaksSeen = breaks;
   std::vector<std::unique_ptr<TIBDatabase>> closing;
   for (auto it = idle.begin(); it != idle.end();) {
     if (it->db->Broken()) {
@@ -206,7 +207,7 @@ void PoolState::CloseIdle(std::unique_lock<std::mutex>& lock) {
 // Through a server, with no lease ended for a while: the most recently given
 // back attachment is asked a trivial question. A bugcheck or a wait past the
 // limit it meets breaks every attachment to the database (reachability.h),
-// and CloseAfterBugcheck then lets them go; one that does not answer is closed.
+// and CloseBroken then lets them go; one that does not answer is closed.
 void PoolState::CheckQuiet(std::unique_lock<std::mutex>& lock) {
   const auto now = std::chrono::steady_clock::now();
   if (idle.empty() || now - idle.back().since < kQuietCheck || now - lastCheck < kQuietCheck) return;
@@ -221,17 +222,17 @@ void PoolState::CheckQuiet(std::unique_lock<std::mutex>& lock) {
   if (answers) db.impl()->EndLecturas();
   lock.lock();
   PutBack(lock, std::move(asked));
-  CloseAfterBugcheck(lock);
+  CloseBroken(lock);
 }
 
 void PoolState::Sweep() {
   std::unique_lock<std::mutex> lock(mutex);
-  bugchecksSeen = BugchecksMet(databaseName);
+  breaksSeen = EraOf(databaseName).breaks;
   auto nextCheck = std::chrono::steady_clock::now() + kQuietCheck / 2;
   while (!stopping) {
     wake.wait_for(lock, Turn(nextCheck));
     if (stopping) break;
-    CloseAfterBugcheck(lock);
+    CloseBroken(lock);
     if (stopping) break;
     if (std::chrono::steady_clock::now() >= nextCheck && !InProcess(databaseName)) {
       CheckQuiet(lock);
@@ -319,7 +320,7 @@ TIBLease::~TIBLease() {
   tr_.reset();
   // An attachment the server dropped is closed, never lent again.
   if (!discard_ && db_->Connected() && !db_->Broken()) {
-    ibx_detail::WorkedOn(db_->DatabaseName);
+    ibx_detail::LeaseEndedWell(db_->DatabaseName);
     std::lock_guard<std::mutex> lock(pool_->mutex);
     if (!pool_->closed && pool_->idle.size() < pool_->maxIdle) {
       pool_->idle.push_back({std::move(db_), std::chrono::steady_clock::now(), ConnectionLossCount()});
@@ -441,6 +442,7 @@ void TIBConnectionPool::SetOwnerCheck(std::function<void(std::chrono::millisecon
 std::shared_ptr<TIBConnectionPool> TIBConnectionPool::Shared(const std::string& databaseName,
                                                              const std::string& userName, const std::string& password) {
   const DatabaseLocation where = DatabaseLocation::Parse(databaseName);
+  const bool inProcess = ibx_detail::InProcess(databaseName);
   SharedPools& pools = Registry();
   std::lock_guard<std::mutex> lock(pools.mutex);
   std::shared_ptr<TIBConnectionPool> found;
@@ -450,9 +452,9 @@ std::shared_ptr<TIBConnectionPool> TIBConnectionPool::Shared(const std::string& 
       it = pools.all.erase(it);
       continue;
     }
-    // The same engine too: a file opened in-process is not the server's.
-    if (!found && it->where.HasHost() == where.HasHost() && it->where.SameDatabase(where) && it->userName == userName &&
-        it->password == password)
+    // The same engine too (InProcess): a file opened in-process is not the server's.
+    if (!found && ibx_detail::InProcess(pool->DatabaseName()) == inProcess && it->where.SameDatabase(where) &&
+        it->userName == userName && it->password == password)
       found = std::move(pool);
     ++it;
   }

@@ -80,7 +80,8 @@ class TIBConnectionPool {
   // The process's pool of a database for these credentials: the one made by
   // Shared before for the same database (the same file in this process, or
   // the same file of the same server, however the name spells it:
-  // DatabaseLocation::SameDatabase) while an owner holds it, else a new one
+  // DatabaseLocation::SameDatabase) and the same engine (one opened
+  // in-process is never a server's) while an owner holds it, else a new one
   // (with the default maxIdle). Its settings (Set...) are the last owner's.
   //
   //   auto pool = TIBConnectionPool::Shared(name, "SYSDBA", password);

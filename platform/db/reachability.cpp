@@ -29,10 +29,10 @@ constexpr milliseconds kQuietAfterBugcheck{10000};
 // A database found lost and not reached since.
 struct Lost {
   uint64_t failures = 0;
-  bool trying = false;            // an attach is trying the server now
-  Clock::time_point nextTry{};    // no attach before this
-  milliseconds wait{0};           // the back-off after the last failed attach
-  EIBError last{"", 0, 0, true};  // what an open in the back-off raises
+  bool trying = false;                               // an attach is trying the server now
+  Clock::time_point nextTry{};                       // no attach before this
+  milliseconds wait{0};                              // the back-off after the last failed attach
+  EIBError last{"", 0, 0, /*connectionLost=*/true};  // what an open in the back-off raises
   // Lost by a bugcheck: when the last one came, and whether the database
   // answers again meanwhile (its attaches go through, it is reachable).
   bool bugcheck = false;
@@ -45,49 +45,55 @@ struct Lost {
 struct Estados {
   std::mutex mutex;
   std::map<std::string, Lost> lost;
-  // How often each database was reached again after it was lost (only those
-  // that ever were): an attachment made before the last time is from before
-  // the outage, and its loss is no news.
-  std::map<std::string, uint64_t> regresos;
+  // The era of each database that was ever reached again or broken
+  // (ibx_detail::AttachmentEra): an attachment made before it notes less.
+  std::map<std::string, ibx_detail::AttachmentEra> eras;
   std::function<void(const DatabaseStateChange&)> listener;
   // The error the engine inside this process failed with, once it has.
   std::optional<EIBError> engineFailure;
-  // How many bugchecks of each server's database the process met (only those
-  // that met one): an attachment made before the last one is closed.
-  std::map<std::string, uint64_t> bugchecks;
-  // Databases opened in-process that tests take for a server's.
-  std::set<std::string> asServer;
 };
 Estados& G() {
   static Estados* estados = new Estados;
   return *estados;
 }
-std::atomic<size_t> g_lostCount{0};      // G().lost.size(): nothing to look up while 0
-std::atomic<size_t> g_regresosCount{0};  // G().regresos.size()
+std::atomic<size_t> g_lostCount{0};  // G().lost.size(): nothing to look up while 0
+std::atomic<size_t> g_erasCount{0};  // G().eras.size()
 std::atomic<uint64_t> g_losses{0};
 std::atomic<bool> g_engineFailed{false};  // G().engineFailure is set
-std::atomic<size_t> g_bugchecksCount{0};  // G().bugchecks.size()
-std::atomic<bool> g_asServer{false};      // G().asServer is not empty
 std::atomic<int64_t> g_quietMs{kQuietAfterBugcheck.count()};
 
-// With G().mutex held: ibx_detail::InProcess.
-bool InProcessLocked(const std::string& name) {
-  if (g_asServer.load() && G().asServer.count(name)) return false;
-  return !DatabaseLocation::Parse(name).HasHost();
+// Databases opened in-process that tests take for a server's, under a mutex
+// of their own: InProcess is asked with G().mutex held and without.
+struct AsServer {
+  std::mutex mutex;
+  std::set<std::string> names;
+};
+AsServer& TakenForAServers() {
+  static AsServer* asServer = new AsServer;
+  return *asServer;
 }
+std::atomic<bool> g_asServer{false};  // TakenForAServers().names is not empty
 
-// With G().mutex held: every attachment of the process to `name` made until
-// now is broken (DatabaseImpl::Broken); the caller then wakes the pools
-// (WakePoolsAfterBugcheck) once it has let the mutex go.
-void BreakAttachments(const std::string& name) {
-  ++G().bugchecks[name];
-  g_bugchecksCount = G().bugchecks.size();
+// With G().mutex held.
+ibx_detail::AttachmentEra EraLocked(const std::string& name) {
+  auto it = G().eras.find(name);
+  return it == G().eras.end() ? ibx_detail::AttachmentEra{} : it->second;
 }
 
 // With G().mutex held.
-uint64_t Bugchecks(const std::string& name) {
-  auto it = G().bugchecks.find(name);
-  return it == G().bugchecks.end() ? 0 : it->second;
+ibx_detail::AttachmentEra& MoveEra(const std::string& name) {
+  ibx_detail::AttachmentEra& era = G().eras[name];
+  g_erasCount = G().eras.size();
+  return era;
+}
+
+// With `lock` held on G().mutex, let go on return: every attachment of the
+// process to `name` made until now is broken (DatabaseImpl::Broken), and the
+// pools are woken to close theirs and run their owners' checks.
+void BreakAttachments(const std::string& name, std::unique_lock<std::mutex>& lock) {
+  ++MoveEra(name).breaks;
+  lock.unlock();
+  ibx_detail::WakePoolsToCloseBroken();
 }
 
 // With G().mutex held: `e` is a bugcheck of `name`, opened in-process. The
@@ -95,9 +101,10 @@ uint64_t Bugchecks(const std::string& name) {
 void MarkEngineFailed(const std::string& name, const EIBError& e) {
   g_losses.fetch_add(1, std::memory_order_relaxed);
   if (G().engineFailure) return;
-  G().engineFailure.emplace(e.what(), e.IBErrorCode, e.SQLCode, true, true);
+  G().engineFailure.emplace(e.what(), e.IBErrorCode, e.SQLCode, /*connectionLost=*/true, /*bugcheck=*/true);
   g_engineFailed = true;
-  if (G().listener) G().listener({name, false, 0, e.what(), true});
+  if (G().listener)
+    G().listener({.database = name, .reachable = false, .failures = 0, .error = e.what(), .engineFailed = true});
 }
 
 // With G().mutex held: the database is lost (anew or still), one more failure.
@@ -106,10 +113,11 @@ Lost& MarkLost(const std::string& name, const EIBError& e) {
   Lost& l = it->second;
   if (nuevo) {
     g_lostCount = G().lost.size();
-    if (G().listener) G().listener({name, false, 0, e.what()});
+    if (G().listener)
+      G().listener({.database = name, .reachable = false, .failures = 0, .error = e.what(), .engineFailed = false});
   }
   ++l.failures;
-  l.last = EIBError(e.what(), e.IBErrorCode, e.SQLCode, true);
+  l.last = EIBError(e.what(), e.IBErrorCode, e.SQLCode, /*connectionLost=*/true);
   l.answering = false;
   if (e.IsBugcheck()) {
     l.bugcheck = true;
@@ -119,10 +127,47 @@ Lost& MarkLost(const std::string& name, const EIBError& e) {
   return l;
 }
 
-// With G().mutex held.
-uint64_t Regresos(const std::string& name) {
-  auto it = G().regresos.find(name);
-  return it == G().regresos.end() ? 0 : it->second;
+// With G().mutex held: a connection to `name` is lost, met on an attachment
+// made in `madeIn`, or by an attach (null), after which the next waits out
+// the back-off. A loss met on an attachment made before the database was
+// last reached again is a leftover of an outage already over (found by a
+// pool's probe), not a new one: it changes nothing.
+void Lose(const std::string& name, const EIBError& e, const ibx_detail::AttachmentEra* madeIn) {
+  if (madeIn && madeIn->reachedAgain < EraLocked(name).reachedAgain) {
+    g_losses.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  Lost& l = MarkLost(name, e);
+  if (madeIn) return;
+  l.trying = false;
+  l.wait = l.wait.count() == 0 ? kFirstWait : std::min(l.wait * 2, kLongestWait);
+  l.nextTry = Clock::now() + l.wait;
+}
+
+// The one way a bugcheck of `name` is taken, met by a call on an attachment
+// made in `madeIn`, or by an attach (null) that the server refused with it
+// ("can't attach after bugcheck"). With `lock` held on G().mutex, let go on
+// return. Its steps:
+//  1. Of a database opened in-process it is the failure of the engine inside
+//     the process, and nothing more is done: the listener hears it once,
+//     opens and leases of that engine raise it at once (RaiseIfEngineFailed),
+//     and the service ends on it (service/data/fcorvanasvcdata.cpp, MotorFallido;
+//     service/main/main.cpp).
+//  2. Of a server's, the database is lost as at any lost connection (Lose),
+//     for the quiet spell after it (MarkReached).
+//  3. The server takes the database again only once every attachment to it
+//     is closed: every attachment of the process to it is broken and the
+//     pools are woken (BreakAttachments); they close their idle ones at once,
+//     a lease's as it ends, and run their owners' checks, where the service's
+//     settings store closes its own (pool.cpp, PoolState::CloseBroken). Not
+//     for a bugcheck met on an attachment made before an earlier one: that
+//     one was taken already.
+void Bugcheck(const std::string& name, const EIBError& e, const ibx_detail::AttachmentEra* madeIn,
+              std::unique_lock<std::mutex>& lock) {
+  if (ibx_detail::InProcess(name)) return MarkEngineFailed(name, e);
+  Lose(name, e, madeIn);
+  if (madeIn && madeIn->breaks != EraLocked(name).breaks) return;
+  BreakAttachments(name, lock);
 }
 
 // With G().mutex held: the database answers. After a bugcheck it is taken
@@ -134,10 +179,7 @@ void MarkReached(const std::string& name) {
   Lost& l = it->second;
   const bool quiet = !l.bugcheck || Clock::now() - l.lastBugcheck >= milliseconds(g_quietMs.load());
   if (!quiet && l.answering) return;
-  if (!l.answering) {
-    ++G().regresos[name];
-    g_regresosCount = G().regresos.size();
-  }
+  if (!l.answering) ++MoveEra(name).reachedAgain;
   if (!quiet) {
     l.answering = true;
     l.trying = false;
@@ -148,7 +190,8 @@ void MarkReached(const std::string& name) {
   const uint64_t failures = l.failures;
   G().lost.erase(it);
   g_lostCount = G().lost.size();
-  if (G().listener) G().listener({name, true, failures, {}});
+  if (G().listener)
+    G().listener({.database = name, .reachable = true, .failures = failures, .error = {}, .engineFailed = false});
 }
 
 }  // namespace
@@ -162,44 +205,21 @@ void NoteLost(DatabaseImpl* db, const EIBError& e) {
     return;
   }
   db->broken = true;
-  bool bugcheck = false;  // a new one: the pools close what it left
-  {
-    std::lock_guard<std::mutex> lock(G().mutex);
-    const std::string& name = db->name;
-    if (e.IsBugcheck() && InProcessLocked(name)) return MarkEngineFailed(name, e);
-    // A server refuses a database after its bugcheck until every attachment
-    // to it is closed: those made before it are ended, and met no news.
-    if (e.IsBugcheck() && db->bugchecks == Bugchecks(name)) {
-      BreakAttachments(name);
-      bugcheck = true;
-    }
-    if (db->era < Regresos(name)) {
-      // Made before the database was last reached again: a leftover of an
-      // outage already over (found by a pool's probe), not a new one.
-      g_losses.fetch_add(1, std::memory_order_relaxed);
-    } else {
-      MarkLost(name, e);
-    }
-  }
-  if (bugcheck) WakePoolsAfterBugcheck();
+  std::unique_lock<std::mutex> lock(G().mutex);
+  if (e.IsBugcheck()) return Bugcheck(db->name, e, &db->madeIn, lock);
+  Lose(db->name, e, &db->madeIn);
 }
 
-uint64_t BugchecksMet(const std::string& name) {
-  if (g_bugchecksCount.load() == 0) return 0;
+AttachmentEra EraOf(const std::string& name) {
+  if (g_erasCount.load() == 0) return {};
   std::lock_guard<std::mutex> lock(G().mutex);
-  return Bugchecks(name);
-}
-
-uint64_t TimesReachedAgain(const std::string& name) {
-  if (g_regresosCount.load() == 0) return 0;
-  std::lock_guard<std::mutex> lock(G().mutex);
-  return Regresos(name);
+  return EraLocked(name);
 }
 
 void RaiseIfEngineFailed(const std::string& name) {
   if (!g_engineFailed.load()) return;
   std::lock_guard<std::mutex> lock(G().mutex);
-  if (G().engineFailure && InProcessLocked(name)) throw *G().engineFailure;
+  if (G().engineFailure && InProcess(name)) throw *G().engineFailure;
 }
 
 AttachAttempt::AttachAttempt(std::string name) : name_(std::move(name)) {
@@ -231,42 +251,20 @@ void AttachAttempt::Succeeded() {
   MarkReached(name_);
 }
 
-EIBError AttachAttempt::Note(EIBError e) {
+EIBError AttachAttempt::Failed(EIBError e) {
   reported_ = true;
-  std::lock_guard<std::mutex> lock(G().mutex);
+  std::unique_lock<std::mutex> lock(G().mutex);
   auto it = G().lost.find(name_);
+  if (it != G().lost.end()) it->second.trying = false;
   // A server that is shutting down still takes connections for a while but
   // lets nobody log in: while the database is lost, that is the outage going on.
   if (!e.IsConnectionLost() && e.IBErrorCode == isc_login_error && it != G().lost.end()) e.ConnectionLost = true;
-  if (e.IsBugcheck() && InProcessLocked(name_)) {
-    if (it != G().lost.end()) it->second.trying = false;
-    MarkEngineFailed(name_, e);
-    return e;
+  if (e.IsBugcheck()) {
+    Bugcheck(name_, e, nullptr, lock);
+  } else if (e.IsConnectionLost()) {
+    Lose(name_, e, nullptr);
   }
-  if (!e.IsConnectionLost()) {
-    // The server answered (a wrong password, a missing file): not a lost connection.
-    if (it != G().lost.end()) it->second.trying = false;
-    return e;
-  }
-  Lost& l = MarkLost(name_, e);
-  l.trying = false;
-  l.wait = l.wait.count() == 0 ? kFirstWait : std::min(l.wait * 2, kLongestWait);
-  l.nextTry = Clock::now() + l.wait;
-  return e;
-}
-
-EIBError AttachAttempt::Failed(EIBError e) {
-  e = Note(std::move(e));
-  if (!e.IsBugcheck() || !e.IsConnectionLost() || InProcessEngineFailed()) return e;
-  // A server that refuses the database after a bugcheck ("can't attach after
-  // bugcheck") takes it again only once every attachment to it is closed,
-  // this process's too, though none of its calls met the bugcheck itself.
-  {
-    std::lock_guard<std::mutex> lock(G().mutex);
-    if (InProcessLocked(name_)) return e;
-    BreakAttachments(name_);
-  }
-  WakePoolsAfterBugcheck();
+  // Else the server answered (a wrong password, a missing file): not a lost connection.
   return e;
 }
 
@@ -277,26 +275,26 @@ bool InOutage(const std::string& name) {
 }
 
 bool InProcess(const std::string& name) {
-  if (!g_asServer.load()) return !DatabaseLocation::Parse(name).HasHost();
-  std::lock_guard<std::mutex> lock(G().mutex);
-  return InProcessLocked(name);
+  if (g_asServer.load()) {
+    AsServer& asServer = TakenForAServers();
+    std::lock_guard<std::mutex> lock(asServer.mutex);
+    if (asServer.names.count(name)) return false;
+  }
+  return !DatabaseLocation::Parse(name).HasHost();
 }
 
 void DatabaseDidNotAnswer(const std::string& name, std::chrono::milliseconds limit) {
-  {
-    std::lock_guard<std::mutex> lock(G().mutex);
-    // A failed engine inside the process has said all it will.
-    if (G().engineFailure && InProcessLocked(name)) return;
-    Lost& l = MarkLost(name, NoAnswerError(limit));
-    // Not at once: an attach may wait as long again (the health check's
-    // second try, a call's second look), and one of a call will try soon.
-    if (!l.trying) {
-      l.wait = kFirstWait;
-      l.nextTry = Clock::now() + l.wait;
-    }
-    BreakAttachments(name);
+  std::unique_lock<std::mutex> lock(G().mutex);
+  // A failed engine inside the process has said all it will.
+  if (G().engineFailure && InProcess(name)) return;
+  Lost& l = MarkLost(name, NoAnswerError(limit));
+  // Not at once: an attach may wait as long again (the health check's
+  // second try, a call's second look), and one of a call will try soon.
+  if (!l.trying) {
+    l.wait = kFirstWait;
+    l.nextTry = Clock::now() + l.wait;
   }
-  WakePoolsAfterBugcheck();
+  BreakAttachments(name, lock);
 }
 
 void ReachedDatabase(const std::string& name) {
@@ -305,7 +303,7 @@ void ReachedDatabase(const std::string& name) {
   MarkReached(name);
 }
 
-void WorkedOn(const std::string& name) {
+void LeaseEndedWell(const std::string& name) {
   if (g_lostCount.load() == 0) return;
   std::lock_guard<std::mutex> lock(G().mutex);
   auto it = G().lost.find(name);
@@ -322,7 +320,7 @@ void SetDatabaseStateListener(std::function<void(const DatabaseStateChange&)> li
 bool DatabaseReachable(const std::string& databaseName) {
   if (g_lostCount.load() == 0 && !g_engineFailed.load()) return true;
   std::lock_guard<std::mutex> lock(G().mutex);
-  if (G().engineFailure && InProcessLocked(databaseName)) return false;
+  if (G().engineFailure && ibx_detail::InProcess(databaseName)) return false;
   const auto it = G().lost.find(databaseName);
   return it == G().lost.end() || it->second.answering;
 }
@@ -336,8 +334,9 @@ void SetQuietAfterBugcheckForTesting(std::chrono::milliseconds quiet) {
 }
 
 void OpenedThroughAServerForTesting(const std::string& databaseName) {
-  std::lock_guard<std::mutex> lock(G().mutex);
-  G().asServer.insert(databaseName);
+  AsServer& asServer = TakenForAServers();
+  std::lock_guard<std::mutex> lock(asServer.mutex);
+  asServer.names.insert(databaseName);
   g_asServer = true;
 }
 

@@ -144,7 +144,7 @@ void StatementCache::SetRider(const std::string& expression) {
   rider_ = expression;
 }
 
-void StatementCache::CheckCounterLocked(TransactionImpl& tr, bool atStart) {
+void StatementCache::CheckCounterLocked(TransactionImpl& tr, CounterCheck when) {
   checked_ = Clock::now();
   if (counter_ == Counter::Unknown) {
     isc_stmt_handle probe = 0;
@@ -155,7 +155,7 @@ void StatementCache::CheckCounterLocked(TransactionImpl& tr, bool atStart) {
   }
   int64_t value = 0;
   bool read = false;
-  if (counter_ == Counter::Present && atStart && !rider_.empty()) {
+  if (counter_ == Counter::Present && when == CounterCheck::AtStart && !rider_.empty()) {
     // One statement for both: the counter and what rides on it.
     const std::string sql =
         "SELECT (SELECT MAX(N) FROM CAMBIOS_ESQUEMA), CAST((" + rider_ + ") AS BIGINT) FROM RDB$DATABASE";
@@ -187,7 +187,7 @@ void StatementCache::CheckCounterLocked(TransactionImpl& tr, bool atStart) {
 void StatementCache::Validate(TransactionImpl& tr) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (g_epoch.load() != epoch_) ClearLocked();
-  CheckCounterLocked(tr, true);
+  CheckCounterLocked(tr, CounterCheck::AtStart);
   DropIdleLocked(Clock::now());
 }
 
@@ -196,7 +196,7 @@ bool StatementCache::Take(const std::string& sql, TransactionImpl& tr, PreparedH
   if (g_epoch.load() != epoch_ || db_.broken) ClearLocked();
   if (db_.broken) return false;  // prepared anew, the attachment answers it as lost
   const auto now = Clock::now();
-  if (now - checked_ > kRecheckAfter && tr.Active()) CheckCounterLocked(tr, false);
+  if (now - checked_ > kRecheckAfter && tr.Active()) CheckCounterLocked(tr, CounterCheck::During);
   DropIdleLocked(now);
   for (auto it = idle_.rbegin(); it != idle_.rend(); ++it) {
     if (it->sql != sql) continue;

@@ -173,7 +173,7 @@ EIBError NoAnswerError(milliseconds limit, const std::string& detail) {
   if (decimas % 10) text += "." + std::to_string(decimas % 10);
   text += " s";
   if (!detail.empty()) text += " (" + detail + ")";
-  EIBError e(text, isc_net_read_err, -902, true);
+  EIBError e(text, isc_net_read_err, -902, /*connectionLost=*/true);
   e.NoAnswer = true;
   return e;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -16,11 +17,15 @@
 #include "platform/db/ibx_testing.h"
 #include "platform/db/pool.h"
 #include "platform/db/reachability.h"
-#include "service_support.h"
 #include "support/apagado_bd.h"
+#include "support/loopback.h"
 #include "support/testdb.h"
 
 namespace {
+
+// How long a test waits for what the pool's thread or the back-off does: as
+// long as the service lets a call run (a minute), however loaded the machine is.
+constexpr std::chrono::seconds kEspera{60};
 
 int64_t Conexion(TIBLease& l) {
   TIBQuery q(l.Database(), l.Transaction());
@@ -42,6 +47,16 @@ void Insertar(TIBLease& l, const std::string& opcion) {
   s.SQL.Add("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Pool', :O, 'x')");
   s.ParamByName("O").SetString(opcion);
   s.ExecQuery();
+}
+
+// A lease of the pool fails with a lost connection; `que` names the lease.
+void EsperarConexionPerdida(TIBConnectionPool& pool, const char* que) {
+  try {
+    pool.Acquire();
+    ADD_FAILURE() << que;
+  } catch (const EIBError& e) {
+    EXPECT_TRUE(e.IsConnectionLost()) << e.what();
+  }
 }
 
 // The changes of every database's state the process hears while it lives.
@@ -91,7 +106,7 @@ struct BaseDeServidor {
   // Until the pool's thread has closed what a bugcheck left, and its idle
   // attachments are gone (or the limit of a call passes).
   void EsperarCierres() {
-    const auto hasta = std::chrono::steady_clock::now() + std::chrono::milliseconds(service_test::EsperaLlamadaMs());
+    const auto hasta = std::chrono::steady_clock::now() + kEspera;
     while ((pool.IdleCount() > 0 || cierres == 0) && std::chrono::steady_clock::now() < hasta)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -241,12 +256,7 @@ TEST(ConnectionPool, ADatabaseThatIsDownIsReportedOnceAndFoundAgain) {
   ApagarBaseDatos(db.fichero);
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
-    try {
-      pool.Acquire();
-      ADD_FAILURE() << "a lease on a database that is down";
-    } catch (const EIBError& e) {
-      EXPECT_TRUE(e.IsConnectionLost()) << e.what();
-    }
+    EsperarConexionPerdida(pool, "a lease on a database that is down");
   }
   EXPECT_FALSE(pool.Answers());
   EXPECT_FALSE(DatabaseReachable(db.path));
@@ -254,7 +264,7 @@ TEST(ConnectionPool, ADatabaseThatIsDownIsReportedOnceAndFoundAgain) {
   EXPECT_FALSE(oyente.cambios[0].reachable);
 
   EncenderBaseDatos(db.fichero);
-  const auto hasta = std::chrono::steady_clock::now() + std::chrono::milliseconds(service_test::EsperaLlamadaMs());
+  const auto hasta = std::chrono::steady_clock::now() + kEspera;
   bool responde = false;
   while (!(responde = pool.Answers()) && std::chrono::steady_clock::now() < hasta)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -267,11 +277,51 @@ TEST(ConnectionPool, ADatabaseThatIsDownIsReportedOnceAndFoundAgain) {
 // A server that nothing listens for: the attach fails as a lost connection,
 // not as a database error of its own.
 TEST(ConnectionPool, AServerThatDoesNotListenIsALostConnection) {
-  const std::string nombre = service_test::BaseSinServidor();
+  const std::string nombre = "127.0.0.1/" + std::to_string(FreeLoopbackPort()) + ":/no/existe.fdb";
   TIBConnectionPool pool(nombre, "SYSDBA", "x");
-  service_test::EsperarConexionPerdida(pool);
+  EsperarConexionPerdida(pool, "a lease on a server that does not listen");
   EXPECT_FALSE(pool.Answers());
   EXPECT_FALSE(DatabaseReachable(nombre));
+}
+
+// Whether a database is opened by the engine inside the process has one
+// answer for the whole layer, a test's word that it is a server's included:
+// a pool shared by owners is one engine's (an owner that names the file
+// through a server on this machine gets it only when the file is a
+// server's too), and what a bugcheck does follows the same answer.
+TEST(ConnectionPool, WhetherADatabaseIsOpenedInProcessHasOneAnswer) {
+  TempDir dir;
+  struct Caso {
+    const char* nombre;
+    std::string fichero;
+    bool tomadaPorDeServidor;  // OpenedThroughAServerForTesting
+    bool enProceso;
+  } casos[] = {
+      {"a plain path", dir.File("PROPIA.FDB"), false, true},
+      {"a plain path a test takes for a server's", dir.File("DE_SERVIDOR.FDB"), true, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    if (c.tomadaPorDeServidor) OpenedThroughAServerForTesting(c.fichero);
+    const std::string porServidor = "localhost:" + c.fichero;
+    EXPECT_EQ(ibx_detail::InProcess(c.fichero), c.enProceso);
+    EXPECT_FALSE(ibx_detail::InProcess(porServidor));
+    const auto propio = TIBConnectionPool::Shared(c.fichero, "SYSDBA", "");
+    const auto otro = TIBConnectionPool::Shared(porServidor, "SYSDBA", "");
+    EXPECT_EQ(propio == otro, !c.enProceso) << "one pool for two engines, or two for one";
+
+    Calma calma(std::chrono::milliseconds(0));
+    struct Olvido {
+      ~Olvido() { ForgetEngineFailureForTesting(); }
+    } olvido;
+    ibx_detail::DatabaseImpl adjunto;
+    adjunto.name = c.fichero;
+    ibx_detail::NoteLost(&adjunto, EIBError("internal Firebird consistency check (wrong record version (185))",
+                                            isc_bug_check, -902, /*connectionLost=*/true, /*bugcheck=*/true));
+    EXPECT_EQ(InProcessEngineFailed(), c.enProceso) << "a bugcheck taken for the other engine's";
+    EXPECT_FALSE(DatabaseReachable(c.fichero));
+    ibx_detail::ReachedDatabase(c.fichero);  // a server's outage ends: nothing is left for the next case
+  }
 }
 
 // A bugcheck of a database this process opens itself is the failure of the
