@@ -68,11 +68,11 @@ struct AsServer {
   std::mutex mutex;
   std::set<std::string> names;
 };
-AsServer& TakenForAServers() {
+AsServer& TakenForServers() {
   static AsServer* asServer = new AsServer;
   return *asServer;
 }
-std::atomic<bool> g_asServer{false};  // TakenForAServers().names is not empty
+std::atomic<bool> g_asServer{false};  // TakenForServers().names is not empty
 
 // With G().mutex held.
 ibx_detail::AttachmentEra EraLocked(const std::string& name) {
@@ -276,7 +276,7 @@ bool InOutage(const std::string& name) {
 
 bool InProcess(const std::string& name) {
   if (g_asServer.load()) {
-    AsServer& asServer = TakenForAServers();
+    AsServer& asServer = TakenForServers();
     std::lock_guard<std::mutex> lock(asServer.mutex);
     if (asServer.names.count(name)) return false;
   }
@@ -334,7 +334,7 @@ void SetQuietAfterBugcheckForTesting(std::chrono::milliseconds quiet) {
 }
 
 void OpenedThroughAServerForTesting(const std::string& databaseName) {
-  AsServer& asServer = TakenForAServers();
+  AsServer& asServer = TakenForServers();
   std::lock_guard<std::mutex> lock(asServer.mutex);
   asServer.names.insert(databaseName);
   g_asServer = true;
