@@ -35,6 +35,7 @@
 #include "platform/loglimiter.h"
 #include "platform/rest/caller.h"
 #include "platform/rest/core.h"
+#include "platform/rest/giveback.h"
 #include "platform/rest/wire.h"
 
 namespace rest {
@@ -895,7 +896,7 @@ void Server::Start(int port) {
   Impl& m = *impl_;
   std::lock_guard lock(m.state_mu);
   if (m.running) throw Exception("The REST server is already running");
-  wire::KeepFreedMemory();
+  detail::KeepFreedMemory();
   auto tls = MakeTlsContext(m.core.Config());
 
   for (auto& t : m.ios) t->io.restart();

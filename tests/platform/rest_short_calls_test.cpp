@@ -15,6 +15,7 @@
 #include "platform/nowait.h"
 #include "platform/rest/core.h"
 #include "platform/rest/server.h"
+#include "platform/rest/workers.h"
 #include "rest_gate.h"
 #include "restclient/https_client.h"
 
