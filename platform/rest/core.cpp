@@ -171,7 +171,7 @@ struct Core::QueuedCall {
   std::string authorization;
   Via via;
   std::shared_ptr<Replier> replier;
-  std::shared_ptr<TurnTicket> ticket;  // the turn kept for its run again
+  std::shared_ptr<TurnTicket> ticket;  // the turn reserved for its run again
 };
 
 void Core::IdleList::PushBack(SessionRec& rec) {
@@ -231,6 +231,11 @@ void Core::Log(int level, const std::string& text) const {
   } catch (...) {
     // A failing log must not take a call down with it.
   }
+}
+
+Response Core::TooBusy(SessionRec& rec) {
+  Finish(rec);
+  return {503, wire::ErrorBody("Server too busy"), PragmaFor(rec)};
 }
 
 std::string Core::PragmaFor(const SessionRec& rec) const {
@@ -339,9 +344,8 @@ void Core::Dispatch(std::shared_ptr<SessionRec> rec, Route route, Request reques
       rec, route.cls, route.fn, std::move(route.params), std::move(request.body), std::move(request.remote_address),
       std::move(request.authorization), request.via, std::move(replier), nullptr}));
   if (!(here ? pool_.ReleaseWith(rec->lane, task, request.caller)
-             : pool_.Submit(rec->lane, task, /*counted=*/true, request.caller))) {
-    Finish(*rec);
-    reply_to.Reply({503, wire::ErrorBody("Server too busy"), PragmaFor(*rec)});
+             : pool_.Submit(rec->lane, task, WorkerPool::Waiting::Counted, request.caller))) {
+    reply_to.Reply(TooBusy(*rec));
   }
 }
 
@@ -357,10 +361,7 @@ class Core::CallRun final : public WorkerPool::Task {
   void Then() override {
     if (reply_) call_->replier->Reply(std::move(*reply_));
   }
-  void Refused() override {
-    core_.Finish(*call_->rec);
-    call_->replier->Reply({503, wire::ErrorBody("Server too busy"), core_.PragmaFor(*call_->rec)});
-  }
+  void Refused() override { call_->replier->Reply(core_.TooBusy(*call_->rec)); }
 
  private:
   Core& core_;
@@ -379,7 +380,7 @@ std::optional<Response> Core::RunQueued(const std::shared_ptr<QueuedCall>& call)
     std::shared_ptr<TurnTicket> parked;
     try {
       // A call parked before holds its ticket for this run; dropped after it,
-      // the ticket passes on a turn kept for the call that the call did not take.
+      // the ticket passes on a turn reserved for the call that the call did not take.
       MayPark scope(std::move(call->ticket));
       Response r =
           RunCall(rec, *call->cls, *call->fn, call->params, call->body, call->peer, call->authorization, call->via);
@@ -390,7 +391,7 @@ std::optional<Response> Core::RunQueued(const std::shared_ptr<QueuedCall>& call)
     }
     if (parked) {
       if (Park(call, std::move(parked))) return std::nullopt;  // in flight still: no Finish
-      response = {503, wire::ErrorBody("Server too busy"), PragmaFor(rec)};
+      return TooBusy(rec);
     }
   }
   Finish(rec);
@@ -420,11 +421,10 @@ void Core::Resume(QueuedCall* key) {
     parked_.erase(it);
     // Not counted: the turn's queue bounded it, and it holds the turn.
     auto task = CallTask(call);
-    if (pool_.Submit(call->rec->lane, task, /*counted=*/false)) return;
+    if (pool_.Submit(call->rec->lane, task, WorkerPool::Waiting::Uncounted)) return;
   }
   call->ticket.reset();  // the pool is stopping: the turn passes on
-  Finish(*call->rec);
-  call->replier->Reply({503, wire::ErrorBody("Server too busy"), PragmaFor(*call->rec)});
+  call->replier->Reply(TooBusy(*call->rec));
 }
 
 void Core::CancelParked() {
@@ -436,8 +436,7 @@ void Core::CancelParked() {
   }
   for (auto& [key, p] : all) {
     p.ticket->Cancel();
-    Finish(*p.call->rec);
-    p.call->replier->Reply({503, wire::ErrorBody("Server too busy"), PragmaFor(*p.call->rec)});
+    p.call->replier->Reply(TooBusy(*p.call->rec));
   }
 }
 
@@ -618,7 +617,7 @@ void Core::EndSession(const std::shared_ptr<SessionRec>& rec, std::function<void
     RunEnd(*rec);
     if (then) then();
   };
-  if (!pool_.Submit(rec->lane, task, /*counted=*/false)) task();
+  if (!pool_.Submit(rec->lane, task, WorkerPool::Waiting::Uncounted)) task();
 }
 
 void Core::RunEnd(SessionRec& rec) {

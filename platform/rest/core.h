@@ -153,7 +153,7 @@ class Core {
   void Unfile(SessionRec& rec);
   void EndSession(const std::shared_ptr<SessionRec>& rec, std::function<void()> then);
   void RunEnd(SessionRec& rec);
-  // A call handed to a worker, kept whole so that it can run again from its
+  // A call handed to a worker, held whole so that it can run again from its
   // start (a call parked for a turn, platform/turn.h).
   struct QueuedCall;
   class CallRun;
@@ -173,6 +173,10 @@ class Core {
   std::optional<Response> RunHere(SessionRec& rec, const ClassDef& cls, const MethodFn& fn,
                                   const std::vector<std::string>& params, const Request& request);
   std::string PragmaFor(const SessionRec& rec) const;
+  // The reply to an accepted call that gets no room to run (no waiting place
+  // for a worker, or the server's end while it is parked): the call is
+  // finished for its session, and the reply is 503 "Server too busy".
+  Response TooBusy(SessionRec& rec);
   void Sweep();
 
   const ServerConfig config_;

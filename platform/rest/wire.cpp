@@ -165,11 +165,11 @@ class BoundedBuilder {
       i = j;
     }
     if (!any) return;
-    MemberVector kept;
-    kept.reserve(n);
+    MemberVector remaining;
+    remaining.reserve(n);
     for (size_t i = 0; i < n; ++i)
-      if (!drop[i]) kept.emplace_back(members[i].first, std::move(members[i].second));
-    members.swap(kept);
+      if (!drop[i]) remaining.emplace_back(members[i].first, std::move(members[i].second));
+    members.swap(remaining);
   }
 
   ojson& root_;

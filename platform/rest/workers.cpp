@@ -149,13 +149,13 @@ void WorkerPool::Refuse(Task* displaced) {
   }
 }
 
-bool WorkerPool::Submit(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>& task, bool counted,
+bool WorkerPool::Submit(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>& task, Waiting waiting,
                         const std::string& caller) {
   Task* displaced = nullptr;
   {
     std::unique_lock lock(mu_, std::defer_lock);
     LockBriefly(lock);
-    if (stopping_ || (counted && !TakePlace(*task, caller, displaced))) return false;
+    if (stopping_ || (waiting == Waiting::Counted && !TakePlace(*task, caller, displaced))) return false;
     Task* t = task.release();
     t->lane_ = lane.get();
     Append<&Task::prev_, &Task::next_>(lane->head, lane->tail, *t);

@@ -6,7 +6,7 @@
 //   WorkerPool pool(16, 150);
 //   std::shared_ptr<WorkerPool::Lane> lane = WorkerPool::NewLane();  // one per session
 //   std::unique_ptr<WorkerPool::Task> task = WorkerPool::MakeTask([] { ... the call ... });
-//   if (!pool.Submit(lane, task, /*counted=*/true, caller)) ... refuse it: `task` is still the caller's ...
+//   if (!pool.Submit(lane, task, WorkerPool::Waiting::Counted, caller)) ... refuse it: `task` is still the caller's ...
 //
 // A queued task costs one allocation (the task itself). Waking a sleeping
 // worker costs more than a short call, so a worker that has just finished a
@@ -118,16 +118,20 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
+  // Whether a task waits in one of the `max_waiting` places (a client's
+  // call) or beside them (work of the transport's own, or work another bound
+  // has counted already).
+  enum class Waiting : bool { Uncounted, Counted };
   // Queues `task` behind the earlier tasks of `lane` and takes it. A counted
   // task of `caller` needs one of the `max_waiting` waiting places (beyond
   // the tasks that idle workers are about to take), as the class says:
   // refused, it is left to the caller (false).
-  bool Submit(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>& task, bool counted,
+  bool Submit(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>& task, Waiting waiting,
               const std::string& caller = {});
   template <class F>
-  bool Submit(const std::shared_ptr<Lane>& lane, F&& f, bool counted) {
+  bool Submit(const std::shared_ptr<Lane>& lane, F&& f, Waiting waiting) {
     auto task = MakeTask(std::forward<F>(f));
-    return Submit(lane, task, counted);
+    return Submit(lane, task, waiting);
   }
 
   // Takes `lane` for the caller's thread, as a worker takes it for a task:
@@ -158,7 +162,7 @@ class WorkerPool {
   // Without mu_, for kSpin at most: true when a lane became ready meanwhile.
   bool SpinWhileEmpty();
 
-  // About the time a busy client needs to send its next call on a kept-alive
+  // About the time a busy client needs to send its next call on a keep-alive
   // connection: a worker that has just finished watches the queue this long,
   // while work keeps arriving that soon (see Work).
   static constexpr std::chrono::microseconds kSpin{200};

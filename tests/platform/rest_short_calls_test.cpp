@@ -226,7 +226,7 @@ TEST(RestWorkerPool, WhatATaskHandsOnGoesAfterItsLaneIsFree) {
                                      if (claimed) pool.Release(lane);
                                      found_free.set_value(claimed && handed == 7);
                                    });
-  ASSERT_TRUE(pool.Submit(lane, task, /*counted=*/true));
+  ASSERT_TRUE(pool.Submit(lane, task, WorkerPool::Waiting::Counted));
   EXPECT_TRUE(found_free.get_future().get());
 }
 
