@@ -325,8 +325,10 @@ struct Transport {
   // kIdleTimeoutCrowded for its next request, a request begun then must
   // bring its header within kCrowdedRequestTime of its first byte, and each
   // read of its body must come by then plus a second per kMinRequestRate
-  // bytes of body before it, and a waiting connection holds no spare buffer
-  // (kSpareBuffer otherwise). Else a request has kReadTimeout in all.
+  // bytes of body before it, and a waiting connection holds no spare buffer.
+  // Otherwise a handshake has kHandshakeTimeout, a keep-alive connection
+  // waits kIdleTimeout, a whole request has kReadTimeout, and a waiting
+  // connection holds kSpareBuffer at most.
   bool Admit(Connection& c, bool proxy, std::shared_ptr<Connection>& displaced, bool& crowded);
   // Files `c` under its new phase: false once it has been displaced (it is
   // to close). `crowded` as for Admit.
