@@ -130,7 +130,7 @@ class LimiteIntentos {
   static constexpr std::chrono::hours kConocida{24 * TIntentosAcceso::kDiasConocida};
   static constexpr std::size_t kMaxClaves = 100000;
   // The parked calls a database's turn holds (see above).
-  static constexpr Turn::Places kPlazas{.others = 8, .per_address = 2, .first = 256};
+  static constexpr Turn::Places kPlazas{.others = 8, .per_address = 2, .going_first = 256};
 
   // A line the caller logs: level and text (empty: none).
   struct Aviso {

@@ -90,7 +90,8 @@
 #include "hotel/datosguardados.h"
 #include "platform/inifile.h"
 #include "platform/nowait.h"
-#include "platform/rest/wire.h"
+#include "platform/rest/giveback.h"
+#include "platform/rest/server.h"
 
 namespace {
 
@@ -706,7 +707,7 @@ int main(int argc, char** argv) {
     // The callers read replies of some hundred KB (the calendar's) one after
     // another: the allocator keeps their memory as the server does, instead
     // of handing it back and faulting it in again on every call.
-    rest::wire::KeepFreedMemory();
+    rest::detail::KeepFreedMemory();
     Opciones o = LeerOpciones(argc, argv);
     if (!o.ficheroHotel.empty()) {
       bench::BuildHotelDatabase(o.ficheroHotel, bench::HotelBusquedaWeb() + kParaGuardar + bench::kVersionServicio);

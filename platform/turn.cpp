@@ -46,25 +46,25 @@ struct Turn::State {
   };
   std::deque<Waiter*> threads;  // waiting on a thread, oldest first
   // Parked, oldest first; a ticket being destroyed takes itself out.
-  std::deque<TurnTicket*> first, others;
+  std::deque<TurnTicket*> going_first, others;
   std::unordered_map<std::string, int> per_address;  // of `others`
   static constexpr int kFirstInARow = 3;
-  int first_in_a_row = 0;  // turns given to `first` since the last to `others`
+  int first_in_a_row = 0;  // turns given to `going_first` since the last to `others`
 };
 
 void Turn::State::Unqueue(TurnTicket& t) {
-  std::deque<TurnTicket*>& q = t.asker_.first ? first : others;
+  std::deque<TurnTicket*>& q = t.asker_.goes_first ? going_first : others;
   const auto it = std::find(q.begin(), q.end(), &t);
   if (it == q.end()) return;
   q.erase(it);
-  if (t.asker_.first) return;
+  if (t.asker_.goes_first) return;
   const auto n = per_address.find(t.asker_.address);
   if (n != per_address.end() && --n->second == 0) per_address.erase(n);
 }
 
 void Turn::State::PassOn(std::vector<std::shared_ptr<TurnTicket>>& fire) {
   const auto now = Clock::now();
-  for (std::deque<TurnTicket*>* q : {&first, &others})
+  for (std::deque<TurnTicket*>* q : {&going_first, &others})
     for (std::size_t i = 0; i < q->size();) {
       TurnTicket* t = (*q)[i];
       if (t->until_ > now) {
@@ -82,15 +82,15 @@ void Turn::State::PassOn(std::vector<std::shared_ptr<TurnTicket>>& fire) {
   }
   // Those that go first, but no more than kFirstInARow turns in a row while
   // others wait: neither waits for ever.
-  const bool others_now = !others.empty() && (first.empty() || first_in_a_row >= kFirstInARow);
-  for (std::deque<TurnTicket*>* q : {others_now ? &others : &first, others_now ? &first : &others})
+  const bool others_now = !others.empty() && (going_first.empty() || first_in_a_row >= kFirstInARow);
+  for (std::deque<TurnTicket*>* q : {others_now ? &others : &going_first, others_now ? &going_first : &others})
     while (!q->empty()) {
       TurnTicket* t = q->front();
       Unqueue(*t);
       // One being destroyed (its owner gave it up) is passed over.
       if (auto next = t->weak_from_this().lock()) {
-        first_in_a_row = q == &first ? first_in_a_row + 1 : 0;
-        t->stage_ = TurnTicket::Stage::Kept;
+        first_in_a_row = q == &going_first ? first_in_a_row + 1 : 0;
+        t->stage_ = TurnTicket::Stage::Reserved;
         fire.push_back(std::move(next));
         return;
       }
@@ -105,10 +105,10 @@ Turn::~Turn() = default;
 Turn::Outcome Turn::Take(const Asker& asker, bool may_park, Clock::time_point until) {
   State& s = *state_;
   std::unique_lock lock(s.mu);
-  // The call run again for the turn kept for it.
+  // The call run again for the turn reserved for it.
   if (MayPark* scope = t_may_park; scope && scope->resumed_ && scope->resumed_->turn_ == state_) {
     TurnTicket& t = *scope->resumed_;
-    if (t.stage_ == TurnTicket::Stage::Kept) {
+    if (t.stage_ == TurnTicket::Stage::Reserved) {
       t.stage_ = TurnTicket::Stage::Used;
       return Outcome::Taken;
     }
@@ -124,12 +124,12 @@ Turn::Outcome Turn::Take(const Asker& asker, bool may_park, Clock::time_point un
   if (t_may_park && may_park) {
     const auto mine = s.per_address.find(asker.address);
     const int of_address = mine == s.per_address.end() ? 0 : mine->second;
-    const bool room = asker.first ? int(s.first.size()) < s.places.first
-                                  : int(s.others.size()) < s.places.others && of_address < s.places.per_address;
+    const bool room = asker.goes_first ? int(s.going_first.size()) < s.places.going_first
+                                       : int(s.others.size()) < s.places.others && of_address < s.places.per_address;
     if (!room) return Outcome::Refused;
     std::shared_ptr<TurnTicket> ticket(new TurnTicket(state_, asker, until));
-    (asker.first ? s.first : s.others).push_back(ticket.get());
-    if (!asker.first) ++s.per_address[asker.address];
+    (asker.goes_first ? s.going_first : s.others).push_back(ticket.get());
+    if (!asker.goes_first) ++s.per_address[asker.address];
     throw TurnParked{std::move(ticket)};
   }
   lock.unlock();
@@ -153,7 +153,7 @@ bool Turn::HasPlace(const Asker& asker) const {
   State& s = *state_;
   std::lock_guard lock(s.mu);
   if (!s.held) return true;
-  if (asker.first) return int(s.first.size()) < s.places.first;
+  if (asker.goes_first) return int(s.going_first.size()) < s.places.going_first;
   const auto mine = s.per_address.find(asker.address);
   return int(s.others.size()) < s.places.others && (mine == s.per_address.end() || mine->second < s.places.per_address);
 }
@@ -178,7 +178,7 @@ TurnTicket::~TurnTicket() {
   {
     std::lock_guard lock(turn_->mu);
     if (stage_ == Stage::Queued) turn_->Unqueue(*this);
-    else if (stage_ == Stage::Kept) turn_->PassOn(fire);
+    else if (stage_ == Stage::Reserved) turn_->PassOn(fire);
   }
   turn_->cv.notify_all();
   Turn::State::FireAll(fire);
@@ -191,7 +191,7 @@ void TurnTicket::OnReady(std::function<void()> ready) {
       ready_ = std::move(ready);
       return;
     }
-    if (stage_ != Stage::Kept && stage_ != Stage::Expired) return;
+    if (stage_ != Stage::Reserved && stage_ != Stage::Expired) return;
   }
   std::lock_guard running(running_->mu);
   running_->thread = std::this_thread::get_id();
@@ -203,7 +203,7 @@ void TurnTicket::Fire() {
   std::function<void()> ready;
   {
     std::lock_guard lock(turn_->mu);
-    if (stage_ != Stage::Kept && stage_ != Stage::Expired) return;
+    if (stage_ != Stage::Reserved && stage_ != Stage::Expired) return;
     ready = std::move(ready_);
   }
   if (!ready) return;  // OnReady runs it when it comes
@@ -219,7 +219,7 @@ void TurnTicket::Cancel() {
   {
     std::lock_guard lock(turn_->mu);
     if (stage_ == Stage::Queued) turn_->Unqueue(*this);
-    else if (stage_ == Stage::Kept) turn_->PassOn(fire);
+    else if (stage_ == Stage::Reserved) turn_->PassOn(fire);
     if (stage_ != Stage::Used) stage_ = Stage::Cancelled;
     dropped = std::move(ready_);
   }

@@ -3,8 +3,8 @@
 // writing at once would slow to a standstill), and how a REST call waits for
 // it without holding a worker or a waiting place of the pool.
 //
-//   Turn turn({.others = 8, .per_address = 2, .first = 256});
-//   if (turn.Take({address, goes_first}, /*may_park=*/true, until) != Turn::Outcome::Taken) ... refuse ...
+//   Turn turn({.others = 8, .per_address = 2, .going_first = 256});
+//   if (turn.Take({address, goes_first}, Turn::kMayPark, until) != Turn::Outcome::Taken) ... refuse ...
 //   ... the work ...
 //   turn.Release();
 //
@@ -13,14 +13,14 @@
 //   from its start) and with `may_park` (the caller has written nothing yet,
 //   so running it again is as running it once), the call gets a place in the
 //   turn's queue and TurnParked is raised. The transport lets the worker go
-//   and, once the turn is kept for the call (or the place's wait has ended),
+//   and, once the turn is reserved for the call (or the place's wait has ended),
 //   runs the call again from its start on a worker, in a MayPark scope that
-//   holds the call's ticket: Take there finds the turn kept for it. Nothing
+//   holds the call's ticket: Take there finds the turn reserved for it. Nothing
 //   of the pool is held meanwhile.
 // - When the queue has no place for the caller, Take answers Refused at once.
 //   Places: `others` in all for callers that do not go first, at most
 //   `per_address` of them for one address, so that one address cannot take
-//   them all; `first` more for callers that go first (whom the guarded work
+//   them all; `going_first` more for callers that go first (whom the guarded work
 //   knows: a log-in from an address where that name logged in before).
 // - Elsewhere (no scope, or a caller that has written), Take waits on its
 //   thread until `until` (in a short call's NoWaiting scope it raises
@@ -39,7 +39,7 @@
 // Ownership and lifetime: a turn's state is shared with its tickets, so a
 // ticket may outlive its turn. A ticket is owned by whoever parked the call
 // (the transport); dropping it, or Cancel, gives up its place, or passes on
-// the turn kept for it that it did not take. Threads: any; one mutex per turn
+// the turn reserved for it that it did not take. Threads: any; one mutex per turn
 // guards its state, never held while a ticket's ready function runs.
 #include <chrono>
 #include <functional>
@@ -59,13 +59,17 @@ class Turn {
   struct Places {
     int others = 8;
     int per_address = 2;
-    int first = 256;
+    int going_first = 256;
   };
   struct Asker {
-    std::string address;  // the caller's ("" for one made by hand: one address too)
-    bool first = false;
+    std::string address;      // the caller's ("" for one made by hand: one address too)
+    bool goes_first = false;  // Places, above
   };
   enum class Outcome : unsigned char { Taken, Refused, TimedOut };
+  // Take's `may_park`, named at the call: the caller has written nothing yet
+  // (it may park), or it has (Take waits on its thread).
+  static constexpr bool kMayPark = true;
+  static constexpr bool kWaitHere = false;
 
   explicit Turn(Places places);
   ~Turn();
@@ -87,11 +91,11 @@ class Turn {
 
 class TurnTicket : public std::enable_shared_from_this<TurnTicket> {
  public:
-  // Runs `ready` once, when the turn is kept for the call or the place's
+  // Runs `ready` once, when the turn is reserved for the call or the place's
   // wait has ended: on the thread that handed the turn over, or on this one
   // at once when that has happened already. It must not wait.
   void OnReady(std::function<void()> ready);
-  // The call will not run again: its place goes, or the turn kept for it
+  // The call will not run again: its place goes, or the turn reserved for it
   // passes on. After it, `ready` is neither running nor run (unless it is
   // this thread that runs it).
   void Cancel();
@@ -103,7 +107,7 @@ class TurnTicket : public std::enable_shared_from_this<TurnTicket> {
  private:
   friend class Turn;
   friend struct Turn::State;
-  enum class Stage : unsigned char { Queued, Kept, Expired, Used, Cancelled };
+  enum class Stage : unsigned char { Queued, Reserved, Expired, Used, Cancelled };
   TurnTicket(std::shared_ptr<Turn::State> turn, Turn::Asker asker, Turn::Clock::time_point until);
   void Fire();
 

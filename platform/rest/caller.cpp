@@ -12,15 +12,15 @@ namespace rest::detail {
 namespace {
 
 // The last kMaxHops hops of a chain, read from the left; an empty hop is one
-// that did not read. Whatever the header's length, it keeps no more.
+// that did not read. Whatever the header's length, it stores no more.
 class Chain {
  public:
   void Add(std::string_view hop) { hops_[count_++ % kMaxHops] = hop; }
   bool Empty() const { return count_ == 0; }
-  std::size_t Kept() const { return std::min(count_, kMaxHops); }
-  // Hops were read beyond those kept.
+  std::size_t Stored() const { return std::min(count_, kMaxHops); }
+  // Hops were read beyond those stored.
   bool Cut() const { return count_ > kMaxHops; }
-  // The i-th hop from the right, i < Kept().
+  // The i-th hop from the right, i < Stored().
   std::string_view FromRight(std::size_t i) const { return hops_[(count_ - 1 - i) % kMaxHops]; }
 
  private:
@@ -179,7 +179,7 @@ std::optional<IpAddress> NodeAddress(std::string_view node) {
 // nothing when a hop on the way does not read, or there is none.
 std::optional<std::string> Rightmost(const Chain& chain, const AddressList& trusted) {
   std::optional<IpAddress> last;
-  for (std::size_t i = 0; i < chain.Kept(); ++i) {
+  for (std::size_t i = 0; i < chain.Stored(); ++i) {
     last = NodeAddress(chain.FromRight(i));
     if (!last) return std::nullopt;
     if (!trusted.Contains(*last)) return last->Text();

@@ -35,6 +35,7 @@
 #include "platform/loglimiter.h"
 #include "platform/rest/caller.h"
 #include "platform/rest/core.h"
+#include "platform/rest/giveback.h"
 #include "platform/rest/wire.h"
 
 namespace rest {
@@ -50,24 +51,19 @@ namespace {
 
 constexpr std::size_t kHeaderLimit = 64 * 1024;  // request line and headers
 constexpr std::uint64_t kBodyLimit = 8 * 1024 * 1024;
-// While the table of connections is more than half full (crowded), a
-// handshake, a kept-alive connection's wait and a request get the shorter
-// times (Transport::Admit).
+// A connection's times, and the shorter ones while the table of connections
+// is crowded: where each holds, Transport::Admit.
 constexpr auto kHandshakeTimeout = 10s;
 constexpr auto kHandshakeTimeoutCrowded = 3s;
-constexpr auto kIdleTimeout = 120s;  // a kept-alive connection waiting for its next request
+constexpr auto kIdleTimeout = 120s;  // a keep-alive connection waiting for its next request
 constexpr auto kIdleTimeoutCrowded = 5s;
 constexpr auto kReadTimeout = 120s;  // a whole request, from its first byte
-// Crowded: a request's header within this of its first byte, in all, and its
-// body at kMinRequestRate after it.
 constexpr auto kCrowdedRequestTime = 5s;
-// Bytes a second, from a request's first byte, that a client sending it at a
-// normal rate keeps to at least (as they reach the socket, TLS records
-// included): slower, its connection may give way to a new one, and while the
-// table is crowded its body is cut off.
+// A request sent at a normal rate (Transport::Admit): at least this many bytes
+// a second from its first byte, as they reach the socket, TLS records included.
 constexpr std::uint64_t kMinRequestRate = 500;
 // How many of the connections waiting longest are looked at for one that
-// may give way, past those sending their requests at a normal rate.
+// may give way (Transport::Victim).
 constexpr int kGiveWayLooks = 64;
 // The peers whose proxy headers were not read that ServerConfig::OnUntrustedProxy
 // hears of, per Start.
@@ -82,10 +78,10 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 // Reply bytes of a connection that the kernel holds unsent at most
 // (TCP_NOTSENT_LOWAT): a client that stops reading stops its calls too.
 constexpr int kUnsentLimit = 16 * 1024;
-// A connection keeps no more than this of a larger request's buffer, or of a
-// reply once written, while it waits for the next request; while the table of
-// connections is crowded, nothing.
-constexpr std::size_t kKeptBuffer = 64 * 1024;
+// What a connection holds on to of a larger request's buffer, or of a reply
+// once written, while it waits for the next request (none while the table is
+// crowded, Transport::Admit).
+constexpr std::size_t kSpareBuffer = 64 * 1024;
 // Once this many connections were open at a time, the memory they held goes
 // back to the system when the count has fallen to half of it (see Closed).
 constexpr std::size_t kGiveBackAfter = 64;
@@ -190,7 +186,7 @@ struct IoThread {
   int spin_credit = 0;
   std::atomic<unsigned> replies{0};  // bumped by workers after they post a reply here
   // Its connections between a request's first byte and the end of its reply
-  // (Connection::Active): a short call runs here only while its own is the one.
+  // (Connection::Mark): a short call runs here only while its own is the one.
   std::atomic<int> active{0};
 
   void HandedOff() {
@@ -303,11 +299,11 @@ struct Transport {
   // Counts a new connection in the table, in phase Handshake, making room
   // when the table or its caller's share is full. Who gives way is decided
   // here, and only here. A connection waits for its client to start (a
-  // handshake, a kept-alive connection's next request, the end of one that
+  // handshake, a keep-alive connection's next request, the end of one that
   // is closing) or for it mid-request (the rest of a request, or taking its
   // reply); one whose call is with a worker never gives way.
   // - Past its caller's share (MaxConnectionsPerAddress; `proxy`, a trusted
-  //   proxy, has none to keep to): one of that caller's own, its newest
+  //   proxy, has none): one of that caller's own, its newest
   //   waiting for its client to start, else its newest mid-request.
   // - Past MaxConnections, when the new one's caller holds some and no
   //   other holds more: one of its own the same way (a trusted proxy's
@@ -325,11 +321,14 @@ struct Transport {
   // accepted, before TLS.
   // The one that gives way is `displaced`, to be closed. `crowded`: whether
   // the table is more than half full; while it is, a handshake has
-  // kHandshakeTimeoutCrowded, a kept-alive connection waits
+  // kHandshakeTimeoutCrowded, a keep-alive connection waits
   // kIdleTimeoutCrowded for its next request, a request begun then must
   // bring its header within kCrowdedRequestTime of its first byte, and each
   // read of its body must come by then plus a second per kMinRequestRate
-  // bytes of body before it, and a waiting connection keeps no buffer.
+  // bytes of body before it, and a waiting connection holds no spare buffer.
+  // Otherwise a handshake has kHandshakeTimeout, a keep-alive connection
+  // waits kIdleTimeout, a whole request has kReadTimeout, and a waiting
+  // connection holds kSpareBuffer at most.
   bool Admit(Connection& c, bool proxy, std::shared_ptr<Connection>& displaced, bool& crowded);
   // Files `c` under its new phase: false once it has been displaced (it is
   // to close). `crowded` as for Admit.
@@ -342,13 +341,14 @@ struct Transport {
 
  private:
   // With conns_mu held.
-  void File(Connection& c, int queue, bool reading);
+  void File(Connection& c, Phase phase);  // into the queues that phase waits in (none for Busy)
   void Unfile(Connection& c);
   void Uncount(Connection& c);                   // out of the queues and the counts
-  void Recount(Share& share, std::size_t open);  // share.open = open, kept in order in by_open
+  void Recount(Share& share, std::size_t open);  // share.open = open, refiled in by_open
   // The connection of `share` that gives way to a new one of its own: one
   // waiting for its client to start, else one mid-request; its newest or oldest.
-  static Connection* OwnGivesWay(const Share& share, bool newest);
+  enum class End : bool { Oldest, Newest };
+  static Connection* OwnGivesWay(const Share& share, End end);
   // The connection that gives way when the table is full (Admit), for a new
   // one of `own`.
   Connection* Victim(const Share& own, bool proxy) const;
@@ -374,7 +374,7 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
         counted_(std::move(counted)) {}
 
   ~Connection() {
-    Active(false);
+    Mark(Span::BetweenRequests);
     owner_.Closed(*this);
   }
 
@@ -403,10 +403,9 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
   }
 
   // Until the first byte of the next request the connection only waits
-  // (Idle): then it may give way to a new one first, and under pressure it
-  // waits the shorter time.
+  // (Idle), for as long as Transport::Admit says.
   void WaitForRequest() {
-    Active(false);
+    Mark(Span::BetweenRequests);
     bool crowded = false;
     if (closed_ || !owner_.Enter(*this, Phase::Idle, &crowded)) return DoClose();
     KeepLittle(crowded);
@@ -422,7 +421,7 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
 
   void Read() {
     if (closed_ || !owner_.Enter(*this, Phase::Reading)) return DoClose();
-    Active(true);
+    Mark(Span::InRequest);
     request_start_ = std::chrono::steady_clock::now();
     body_read_ = 0;
     parser_.emplace();
@@ -433,9 +432,7 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
                             [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
   }
 
-  // The rest of the request has until kReadTimeout after its first byte;
-  // while the table is crowded, its header until kCrowdedRequestTime, and
-  // its body a second more for each kMinRequestRate bytes it brought.
+  // The rest of the request's time, as Transport::Admit says.
   void ReadDeadline() {
     auto until = request_start_ + kReadTimeout;
     if (owner_.Crowded())
@@ -602,10 +599,10 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
     });
   }
 
-  // What a large request or reply took goes back before the connection waits
-  // for the next request; under pressure all of it.
+  // What a large request or reply took beyond kSpareBuffer (all of it while
+  // crowded) goes back before the connection waits for the next request.
   void KeepLittle(bool crowded) {
-    const std::size_t keep = crowded ? 0 : kKeptBuffer;
+    const std::size_t keep = crowded ? 0 : kSpareBuffer;
     if (response_.body().capacity() > keep) response_.body() = std::string();
     if (buffer_.capacity() > std::max(keep, buffer_.size())) buffer_.shrink_to_fit();
   }
@@ -619,7 +616,9 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
 
   // Whether the connection is between a request's first byte and the end of
   // its reply, as its I/O thread counts them.
-  void Active(bool active) {
+  enum class Span : bool { BetweenRequests, InRequest };
+  void Mark(Span span) {
+    const bool active = span == Span::InRequest;
     if (active == active_) return;
     active_ = active;
     io_.active.fetch_add(active ? 1 : -1, std::memory_order_relaxed);
@@ -627,7 +626,7 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
 
   void DoClose() {
     gone_ = true;
-    Active(false);
+    Mark(Span::BetweenRequests);
     if (closed_) return;
     closed_ = true;
     beast::get_lowest_layer(stream_).close();
@@ -652,7 +651,7 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
   bool refused_ = false;  // end with Refused() instead of a full TLS shutdown
   unsigned version_ = 11;
   bool closed_ = false;            // on the connection's I/O thread
-  bool active_ = false;            // on the connection's I/O thread (Active)
+  bool active_ = false;            // on the connection's I/O thread (Mark)
   std::atomic<bool> gone_{false};  // read by workers
 };
 
@@ -716,9 +715,11 @@ void Remove(Transport::Queue& q, Connection& c, Link Transport::Seat::*link) {
 
 }  // namespace
 
-void Transport::File(Connection& c, int queue, bool reading) {
+void Transport::File(Connection& c, Phase phase) {
+  if (phase == Phase::Busy) return;
+  const int queue = phase == Phase::Reading || phase == Phase::Writing ? 1 : 0;
   c.seat.queue = queue;
-  c.seat.reading = reading;
+  c.seat.reading = phase == Phase::Reading;
   c.seat.since = std::chrono::steady_clock::now();
   PushBack(c.seat.share->queues[size_t(queue)], c, &Seat::own);
   PushBack(waiting, c, &Seat::all);
@@ -746,9 +747,9 @@ void Transport::Uncount(Connection& c) {
   --open;
 }
 
-Connection* Transport::OwnGivesWay(const Share& share, bool newest) {
+Connection* Transport::OwnGivesWay(const Share& share, End end) {
   for (const Queue& q : share.queues)
-    if (Connection* c = newest ? q.tail : q.head) return c;
+    if (Connection* c = end == End::Newest ? q.tail : q.head) return c;
   return nullptr;
 }
 
@@ -773,7 +774,7 @@ Connection* Slowest(Connection* first, Link Transport::Seat::*link, std::chrono:
 
 Connection* Transport::Victim(const Share& own, bool proxy) const {
   const std::size_t most = by_open.empty() ? 0 : by_open.rbegin()->first;
-  if (own.open > 0 && own.open >= most) return OwnGivesWay(own, !proxy);
+  if (own.open > 0 && own.open >= most) return OwnGivesWay(own, proxy ? End::Oldest : End::Newest);
   const auto now = std::chrono::steady_clock::now();
   // Of the callers holding the most, the one that made least progress for longest.
   for (auto it = by_open.rbegin(); it != by_open.rend() && it->first > std::max<std::size_t>(own.open, 1);) {
@@ -799,7 +800,7 @@ bool Transport::Admit(Connection& c, bool proxy, std::shared_ptr<Connection>& di
     const bool share_full = !proxy && share->open >= config.MaxConnectionsPerAddress;
     in_all = !share_full && open >= config.MaxConnections;
     full = share_full || in_all;
-    Connection* victim = share_full ? OwnGivesWay(*share, /*newest=*/true) : in_all ? Victim(*share, proxy) : nullptr;
+    Connection* victim = share_full ? OwnGivesWay(*share, End::Newest) : in_all ? Victim(*share, proxy) : nullptr;
     if (victim) {
       if (const auto it = conns.find(victim); it != conns.end()) displaced = it->second.lock();
       Uncount(*victim);
@@ -811,7 +812,7 @@ bool Transport::Admit(Connection& c, bool proxy, std::shared_ptr<Connection>& di
       peak = std::max(peak, ++open);
       c.seat.share = share;
       c.seat.base = c.BytesRead();
-      File(c, 0, false);
+      File(c, Phase::Handshake);
       conns.emplace(&c, c.weak_from_this());
       crowded = Crowded();
     } else if (share->open == 0) {
@@ -842,8 +843,7 @@ bool Transport::Enter(Connection& c, Phase phase, bool* crowded) {
   Unfile(c);
   // A request's pace counts what came from the moment its connection began to wait for it.
   if (phase == Phase::Idle) c.seat.base = c.BytesRead();
-  if (phase != Phase::Busy)
-    File(c, phase == Phase::Reading || phase == Phase::Writing ? 1 : 0, phase == Phase::Reading);
+  File(c, phase);
   if (crowded) *crowded = Crowded();
   return true;
 }
@@ -895,7 +895,7 @@ void Server::Start(int port) {
   Impl& m = *impl_;
   std::lock_guard lock(m.state_mu);
   if (m.running) throw Exception("The REST server is already running");
-  wire::KeepFreedMemory();
+  detail::KeepFreedMemory();
   auto tls = MakeTlsContext(m.core.Config());
 
   for (auto& t : m.ios) t->io.restart();

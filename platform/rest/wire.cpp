@@ -18,6 +18,7 @@
 
 #include "platform/errors.h"
 #include "platform/nowait.h"
+#include "platform/rest/giveback.h"
 #include "platform/rest/json.h"
 #include "platform/turn.h"
 
@@ -164,11 +165,11 @@ class BoundedBuilder {
       i = j;
     }
     if (!any) return;
-    MemberVector kept;
-    kept.reserve(n);
+    MemberVector remaining;
+    remaining.reserve(n);
     for (size_t i = 0; i < n; ++i)
-      if (!drop[i]) kept.emplace_back(members[i].first, std::move(members[i].second));
-    members.swap(kept);
+      if (!drop[i]) remaining.emplace_back(members[i].first, std::move(members[i].second));
+    members.swap(remaining);
   }
 
   ojson& root_;
@@ -746,55 +747,12 @@ Reply Run(const detail::MethodFn& method, void* instance, std::vector<std::strin
 
 std::string TextReplyBody(const std::string& text) { return ResultBody(ojson::array({text})); }
 
-namespace {
-// Freeing a block this large into an arena makes it consider trimming its top.
-constexpr size_t kGiveBackBlock = 64 * 1024;
-}  // namespace
-
-void KeepFreedMemory() {
-#ifdef __GLIBC__
-  // By default glibc follows the largest block freed: its mmap threshold rises
-  // to it and an arena hands back the free pages at its top beyond twice that.
-  // A reply of some hundred KB is then given back and faulted in again on
-  // every call (and each give-back stops every CPU to flush its TLB). Fixed,
-  // blocks of 1 MiB and more are mapped apart and unmapped when freed, and an
-  // arena keeps up to kKeepFree free at its top for the next call.
-  static const bool fixed =
-      mallopt(M_MMAP_THRESHOLD, int(kTrimAfterBody)) == 1 && mallopt(M_TRIM_THRESHOLD, int(kKeepFree)) == 1;
-  (void)fixed;
-#endif
-}
-
-void GiveBackFreedMemory() {
-#ifdef __GLIBC__
-  malloc_trim(0);
-  // malloc_trim leaves the top of every arena but the main one; an arena
-  // hands it back when a block of at least 64 KiB is freed into it while its
-  // top passes the threshold (heap_trim), so GiveBackOwnArenaTop frees one.
-  mallopt(M_TRIM_THRESHOLD, 0);
-#endif
-}
-
-void GiveBackOwnArenaTop() {
-#ifdef __GLIBC__
-  void* block = std::malloc(kGiveBackBlock);
-  asm volatile("" : : "r"(block) : "memory");  // taken and freed for real, not folded away
-  std::free(block);
-#endif
-}
-
-void KeepArenaTopsAgain() {
-#ifdef __GLIBC__
-  mallopt(M_TRIM_THRESHOLD, int(kKeepFree));
-#endif
-}
-
 Reply Execute(const detail::MethodFn& method, void* instance, std::vector<std::string> params, std::string_view body,
               const std::function<void(const std::string&)>& on_error) {
   Reply reply = Run(method, instance, std::move(params), body, on_error);
 #ifdef __GLIBC__
-  if (body.size() >= kTrimAfterBody) {
-    KeepFreedMemory();  // the server sets it when it starts; a call made without one too
+  if (body.size() >= detail::kTrimAfterBody) {
+    detail::KeepFreedMemory();  // the server sets it when it starts; a call made without one too
     // The parsed values were many small blocks: hand the arenas' free pages back.
     malloc_trim(0);
   }

@@ -30,29 +30,6 @@ TDateTime ParseDateTime(std::string_view s);
 // a million numbers costs 16 MB) but far less than 8 MiB of "[[],[],...".
 constexpr size_t kMaxJsonDepth = 512;
 constexpr size_t kMaxJsonCost = 96u << 20;
-// After a call whose body was this large, the free memory of malloc's arenas
-// goes back to the system (see Execute). Blocks of this size and more are
-// mapped apart (glibc's mmap threshold is fixed instead of following the
-// largest block freed), and each arena keeps up to kKeepFree free at its top
-// instead of handing it back after every large reply; see KeepFreedMemory.
-constexpr size_t kTrimAfterBody = 1u << 20;
-constexpr size_t kKeepFree = 4u << 20;
-// Sets the allocator as above, once per process; the server calls it when it
-// starts.
-void KeepFreedMemory();
-// Hands the free pages of every malloc arena back to the system (a burst of
-// connections leaves many behind). Takes each arena's lock in turn: call it
-// off the I/O threads, and rarely. What the arena of a thread other than the
-// main one keeps free at its top (up to kKeepFree each, where the replies of
-// a flood end up) stays all the same: until KeepArenaTopsAgain, each thread
-// that calls GiveBackOwnArenaTop hands its arena's back too.
-void GiveBackFreedMemory();
-// On the thread whose arena it is; cheap (a block of 64 KiB taken and freed).
-void GiveBackOwnArenaTop();
-// Once every thread asked has called GiveBackOwnArenaTop: the arenas keep up
-// to kKeepFree at their top again.
-void KeepArenaTopsAgain();
-
 enum class JsonStatus { Ok, Invalid, TooDeep, TooLarge };
 // Parses `text` into `out` (null unless Ok). Numbers out of a double's range,
 // too large or too small (1e-400), are Invalid.

@@ -231,7 +231,7 @@ TEST(RestCallerOverHttps, APeerForwardingWithoutBeingTrustedIsHeardOfOnce) {
   EXPECT_EQ(heard, (std::vector<std::string>{"127.0.0.1", "127.0.0.2"}));
 }
 
-// A proxy carries many clients on one kept-alive connection, and one client's
+// A proxy carries many clients on one keep-alive connection, and one client's
 // session over several connections: each request is the call of the client
 // it names, and a session keeps the address of the request that started it.
 TEST(RestCallerOverHttps, EachRequestIsTheCallOfTheClientItNames) {

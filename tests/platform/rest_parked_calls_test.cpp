@@ -32,9 +32,9 @@ std::atomic<int> g_runs{0};
 class TTurnSvc {
  public:
   // Takes the turn as its caller (going first when asked) and gives it back.
-  std::string Take(bool first) {
+  std::string Take(bool goes_first) {
     ++g_runs;
-    switch (g_turn->Take({rest::CurrentPeerAddress(), first}, true, Clock::now() + 20s)) {
+    switch (g_turn->Take({rest::CurrentPeerAddress(), goes_first}, Turn::kMayPark, Clock::now() + 20s)) {
       case Turn::Outcome::Taken: g_turn->Release(); return "taken";
       case Turn::Outcome::Refused: return "refused";
       case Turn::Outcome::TimedOut: return "timed out";
@@ -56,7 +56,7 @@ class RestParkedCallsTest : public ::testing::Test {
   void SetUp() override {
     g_turn = &turn_;
     g_runs = 0;
-    ASSERT_EQ(turn_.Take({"test", false}, false, Clock::now() + 1s), Turn::Outcome::Taken);
+    ASSERT_EQ(turn_.Take({"test"}, Turn::kWaitHere, Clock::now() + 1s), Turn::Outcome::Taken);
     held_ = true;
   }
   void TearDown() override {
@@ -92,7 +92,7 @@ class RestParkedCallsTest : public ::testing::Test {
     });
   }
 
-  Turn turn_{{.others = 3, .per_address = 2, .first = 1}};
+  Turn turn_{{.others = 3, .per_address = 2, .going_first = 1}};
   bool held_ = false;
   std::unique_ptr<rest::Server> server_;
 };
@@ -119,7 +119,7 @@ TEST_F(RestParkedCallsTest, ParkedCallsHoldNoWorkerAndRunAgainWhenTheirTurnComes
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!held_) {
-      ASSERT_EQ(turn_.Take({"test", false}, false, Clock::now() + 1s), Turn::Outcome::Taken);
+      ASSERT_EQ(turn_.Take({"test"}, Turn::kWaitHere, Clock::now() + 1s), Turn::Outcome::Taken);
       held_ = true;
     }
     g_runs = 0;
@@ -176,7 +176,7 @@ TEST_F(RestParkedCallsTest, AGoneClientsCallKeepsNothingAndAnEndingServerGivesUp
   EXPECT_EQ(Result(next.get()), "taken");
   const int before = g_runs;
 
-  ASSERT_EQ(turn_.Take({"test", false}, false, Clock::now() + 1s), Turn::Outcome::Taken);
+  ASSERT_EQ(turn_.Take({"test"}, Turn::kWaitHere, Clock::now() + 1s), Turn::Outcome::Taken);
   held_ = true;
   std::future<Reply> ending = Later("127.0.0.23", false, "Take/false");
   ASSERT_TRUE(RunsReach(before + 1));
@@ -189,7 +189,7 @@ TEST_F(RestParkedCallsTest, AGoneClientsCallKeepsNothingAndAnEndingServerGivesUp
   }
   EXPECT_TRUE(status == 503 || status == -1) << status;
   Free();
-  EXPECT_EQ(turn_.Take({"after", false}, true, Clock::now() + 1s), Turn::Outcome::Taken);  // nobody kept it
+  EXPECT_EQ(turn_.Take({"after"}, Turn::kMayPark, Clock::now() + 1s), Turn::Outcome::Taken);  // nobody reserved it
   turn_.Release();
 }
 

@@ -15,6 +15,7 @@
 #include "platform/nowait.h"
 #include "platform/rest/core.h"
 #include "platform/rest/server.h"
+#include "platform/rest/workers.h"
 #include "rest_gate.h"
 #include "restclient/https_client.h"
 
@@ -225,7 +226,7 @@ TEST(RestWorkerPool, WhatATaskHandsOnGoesAfterItsLaneIsFree) {
                                      if (claimed) pool.Release(lane);
                                      found_free.set_value(claimed && handed == 7);
                                    });
-  ASSERT_TRUE(pool.Submit(lane, task, /*counted=*/true));
+  ASSERT_TRUE(pool.Submit(lane, task, WorkerPool::Waiting::Counted));
   EXPECT_TRUE(found_free.get_future().get());
 }
 

@@ -22,6 +22,7 @@
 #include "platform/errors.h"
 #include "platform/rest/core.h"
 #include "platform/rest/server.h"
+#include "platform/rest/workers.h"
 #include "rest_gate.h"
 #include "restclient/https_client.h"
 
@@ -213,12 +214,12 @@ TEST_F(RestTransportTest, CertificatesThatDoNotLoadFailTheStartWithoutLeakingThe
 TEST_F(RestTransportTest, StopClosesTheListenerAndConnectionsAndStartServesAgain) {
   StartServer(Config());
   const int port = server_->Port();
-  Client kept(port);
-  EXPECT_EQ(kept.Send("GET", Target("Length/abc")).status, 200);
+  Client connected(port);
+  EXPECT_EQ(connected.Send("GET", Target("Length/abc")).status, 200);
 
   server_->Stop();
   EXPECT_FALSE(server_->Running());
-  EXPECT_TRUE(kept.ServerClosed());
+  EXPECT_TRUE(connected.ServerClosed());
   EXPECT_THROW(Client{port}, std::exception);
 
   server_->Start(port);  // the same port again at once
@@ -682,14 +683,14 @@ TEST(RestWaitingPlaces, ACallerHoldingFewTakesAPlaceFromTheOneHoldingMost) {
             running.set_value();
             release.get_future().wait();
           },
-          /*counted=*/false));
+          WorkerPool::Waiting::Uncounted));
       running.get_future().wait();
       for (size_t i = 0; i < c.waiting.size(); ++i) {
         std::unique_ptr<WorkerPool::Task> task = std::make_unique<Probe>(log, names[i]);
-        ASSERT_TRUE(pool.Submit(WorkerPool::NewLane(), task, /*counted=*/true, c.waiting[i]));
+        ASSERT_TRUE(pool.Submit(WorkerPool::NewLane(), task, WorkerPool::Waiting::Counted, c.waiting[i]));
       }
       std::unique_ptr<WorkerPool::Task> task = std::make_unique<Probe>(log, 'n');
-      EXPECT_EQ(pool.Submit(WorkerPool::NewLane(), task, /*counted=*/true, c.caller), c.gives_way >= 0);
+      EXPECT_EQ(pool.Submit(WorkerPool::NewLane(), task, WorkerPool::Waiting::Counted, c.caller), c.gives_way >= 0);
       release.set_value();
     }  // the pool runs what waits, in the order it came
     std::string expected = names + (c.gives_way >= 0 ? "n" : "");
@@ -845,7 +846,7 @@ TEST_F(RestTransportTest, AClientThatReadsNoReplyGetsNoMoreCallsRun) {
 // Under pressure (the table more than half full) a connection that has not
 // finished its handshake, or that waits for its next request, is closed
 // within a few seconds, not after the 10 s of a handshake or the two minutes
-// of a kept-alive connection; so is one whose request's header has not come
+// of a keep-alive connection; so is one whose request's header has not come
 // in all within a few seconds, or whose body comes slower than a few hundred
 // bytes a second, not after the two minutes of a request.
 TEST_F(RestTransportTest, UnderPressureSilentConnectionsAreClosedSoon) {

@@ -16,6 +16,7 @@
 #include "platform/datetime.h"
 #include "platform/errors.h"
 #include "platform/rest/core.h"
+#include "platform/rest/giveback.h"
 #include "platform/rest/json.h"
 #include "platform/rest/wire.h"
 
@@ -372,12 +373,12 @@ TEST(RestWireMemoryTest, AGiveBackReachesTheTopOfEachThreadsArena) {
   // What the allocator holds besides depends on where the thread's arena
   // lies (a new one, or one an ended thread left); a measure is taken again
   // when the arena's top was not the thread's own, at most five times.
-  rest::wire::KeepFreedMemory();
+  rest::detail::KeepFreedMemory();
   size_t held = 0, trimmed = 0, given = 0;
   auto visto = [&] { return trimmed + (1u << 20) > held && given + (2u << 20) < trimmed; };
   for (int vez = 0; vez < 5 && !(vez > 0 && visto()); ++vez) {
     malloc_trim(0);  // what earlier tests left in this thread's arena goes first
-    rest::wire::KeepArenaTopsAgain();
+    rest::detail::KeepArenaTopsAgain();
     std::mutex mu;
     std::condition_variable cv;
     int step = 0;
@@ -400,18 +401,18 @@ TEST(RestWireMemoryTest, AGiveBackReachesTheTopOfEachThreadsArena) {
       for (void* b : blocks) std::free(b);  // some 2.8 MB free at the top of this thread's arena
       go(1);
       until(2);
-      rest::wire::GiveBackOwnArenaTop();
+      rest::detail::GiveBackOwnArenaTop();
       go(3);
     });
     until(1);
     held = mallinfo2().arena;  // bytes the arenas hold from the system
-    rest::wire::GiveBackFreedMemory();
+    rest::detail::GiveBackFreedMemory();
     trimmed = mallinfo2().arena;
     go(2);
     until(3);
     given = mallinfo2().arena;
     thread.join();
-    rest::wire::KeepArenaTopsAgain();
+    rest::detail::KeepArenaTopsAgain();
   }
   EXPECT_GT(trimmed + (1u << 20), held) << "malloc_trim alone leaves the thread's arena top";
   EXPECT_LT(given + (2u << 20), trimmed) << "the thread hands its arena's top back";
