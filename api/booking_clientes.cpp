@@ -11,8 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include <openssl/rand.h>
-
 #include "api/booking_entrada.h"
 #include "api/frame.h"
 #include "api/generation.h"
@@ -53,24 +51,6 @@ std::string Codigo6(int32_t codigo) {
   char buf[24];
   std::snprintf(buf, sizeof buf, "%06d", codigo);
   return buf;
-}
-
-// A new web password: 12 letters and digits from the system's secure random
-// source (bytes above the last whole multiple of 62 are drawn again, so every
-// character is equally likely).
-std::string NuevaContrasena() {
-  static constexpr char kAlfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  constexpr unsigned kLetras = sizeof kAlfabeto - 1;
-  std::string clave;
-  while (clave.size() < 12) {
-    unsigned char bytes[32];
-    if (RAND_bytes(bytes, sizeof bytes) != 1)
-      throw Exception("No hay bytes aleatorios para una contrase\xC3\xB1"
-                      "a nueva");
-    for (unsigned char b : bytes)
-      if (b < 256 - 256 % kLetras && clave.size() < 12) clave += kAlfabeto[b % kLetras];
-  }
-  return clave;
 }
 
 // The card number as the site may show it: every character but the last four
@@ -237,10 +217,8 @@ std::string RecuperarPass(api::CallContext& llamada, const std::string& email) {
     const TCuentasWeb::Cuenta cuenta = cuentas.CuentaDeEmail(email);
     if (cuenta.codigo == 0) return kSinUsuario;
     if (!cuenta.conClave) return "";
-    // The stored password is never sent: a new one replaces it, and the site
-    // mails what it receives.
-    const std::string clave = NuevaContrasena();
-    cuentas.FijarClave(cuenta.codigo, clave);
+    // The stored password is never sent: the site mails the new one it receives.
+    const std::string clave = cuentas.Recuperar(cuenta.codigo);
     t.Confirmar();
     const std::string& direccion = llamada.DireccionCliente();
     t.Svc().EscribirLog(kLogInfo, "Nueva contrase\xC3\xB1"

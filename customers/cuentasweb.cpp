@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include <openssl/rand.h>
+
 #include "customers/cliente.h"
 #include "customers/clienteweb.h"
 #include "foundation/codigolibre.h"
@@ -18,6 +20,24 @@ std::string Codigo6(int32_t codigo) {
   char buf[24];
   std::snprintf(buf, sizeof buf, "%06d", codigo);
   return buf;
+}
+
+// A new web password: 12 letters and digits from the system's secure random
+// source (bytes above the last whole multiple of 62 are drawn again, so every
+// character is equally likely).
+std::string NuevaContrasena() {
+  static constexpr char kAlfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr unsigned kLetras = sizeof kAlfabeto - 1;
+  std::string clave;
+  while (clave.size() < 12) {
+    unsigned char bytes[32];
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+      throw Exception("No hay bytes aleatorios para una contrase\xC3\xB1"
+                      "a nueva");
+    for (unsigned char b : bytes)
+      if (b < 256 - 256 % kLetras && clave.size() < 12) clave += kAlfabeto[b % kLetras];
+  }
+  return clave;
 }
 
 // CLIENTE_ of the first row of the open query, 0 without rows; closes it.
@@ -146,6 +166,12 @@ TCuentasWeb::Cuenta TCuentasWeb::CuentaDeEmail(const std::string& email) {
 void TCuentasWeb::FijarClave(int32_t codigo, const std::string& clave) {
   ExecSQL(*sql_, {"UPDATE CLIENTE SET PASSWEB=:PASSWEB", "WHERE CLIENTE_=:CLIENTE_"},
           {{"CLIENTE_", codigo}, {"PASSWEB", clave}});
+}
+
+std::string TCuentasWeb::Recuperar(int32_t codigo) {
+  const std::string clave = NuevaContrasena();
+  FijarClave(codigo, clave);
+  return clave;
 }
 
 // ---------------------------------------------------------------- sign-up and change

@@ -67,6 +67,10 @@ class TCuentasWeb {
   };
   Cuenta CuentaDeEmail(const std::string& email);
   void FijarClave(int32_t codigo, const std::string& clave);
+  // A password recovery of customer `codigo`: a new random password (12
+  // letters and digits), which becomes the customer's password; the caller
+  // commits it and hands it to the site, which mails it.
+  std::string Recuperar(int32_t codigo);
 
   // ---- Sign-up and change from the customer text, the customer found by its
   // document number. A text without one is refused (it would match every
