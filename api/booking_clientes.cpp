@@ -130,8 +130,13 @@ int HacerLogin(api::CallContext& llamada, const std::string& email, const std::s
     api::IntentoAcceso intento(llamada, t.BD(), kWeb, email);
     if (!intento.Permitido()) return 0;
     const int codigo = Cuentas(t).Entrar(email, pass);
-    if (codigo > 0) intento.Correcto();
-    else intento.Fallido();
+    if (codigo <= 0) {
+      intento.Fallido();
+      return codigo;
+    }
+    // A recovery's password used for the first time is now the password.
+    t.Confirmar();
+    intento.Correcto();
     return codigo;
   });
 }
@@ -212,12 +217,15 @@ std::string RecuperarPass(api::CallContext& llamada, const std::string& email) {
     // Every recovery, of a known e-mail or not, counts on its own bound per
     // e-mail and address, so that nobody can reset someone else's password
     // over and over; it is no failed password and locks no log-in.
-    if (!api::RecuperacionPermitida(llamada, t.BD(), email)) return kSinUsuario;
+    // A refusal answers the same for every e-mail, of an account or not: ""
+    // (the site mails nothing); the bound logs why.
+    if (!api::RecuperacionPermitida(llamada, t.BD(), email)) return "";
     TCuentasWeb cuentas = Cuentas(t);
     const TCuentasWeb::Cuenta cuenta = cuentas.CuentaDeEmail(email);
     if (cuenta.codigo == 0) return kSinUsuario;
     if (!cuenta.conClave) return "";
-    // The stored password is never sent: the site mails the new one it receives.
+    // The stored password is never sent: the site mails the new one it
+    // receives, which logs in beside the customer's own until it is used.
     const std::string clave = cuentas.Recuperar(cuenta.codigo);
     t.Confirmar();
     const std::string& direccion = llamada.DireccionCliente();
