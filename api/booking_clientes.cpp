@@ -215,10 +215,10 @@ std::string RecuperarPass(api::CallContext& llamada, const std::string& email) {
     if (email.empty()) return kSinUsuario;
     api::ComprobarTextos({{"email", email, kEmail}});
     // Every recovery, of a known e-mail or not, counts on its own bound per
-    // e-mail and address, so that nobody can reset someone else's password
-    // over and over; it is no failed password and locks no log-in.
-    // A refusal answers the same for every e-mail, of an account or not: ""
-    // (the site mails nothing); the bound logs why.
+    // e-mail and address, so that nobody can have a guest mailed over and
+    // over; it is no failed password and locks no log-in. A refusal answers
+    // the same for every e-mail, of an account or not: "" (the site mails
+    // nothing); the bound logs why.
     if (!api::RecuperacionPermitida(llamada, t.BD(), email)) return "";
     TCuentasWeb cuentas = Cuentas(t);
     const TCuentasWeb::Cuenta cuenta = cuentas.CuentaDeEmail(email);

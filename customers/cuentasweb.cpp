@@ -45,7 +45,9 @@ std::string NuevaContrasena() {
 // A recovery's digest: PBKDF2-HMAC-SHA256 of the password with the salt, in
 // hexadecimal. The password is 12 random characters of 62 (71 bits), so the
 // salt and the stretching only have to defeat tables computed beforehand:
-// 10000 rounds keep a check within a few milliseconds.
+// 10000 rounds keep a check within a few milliseconds, paid only by a
+// password that is not the account's own while a recovery is pending
+// (bench/bench_web_login.cpp).
 constexpr int kRondas = 10000;
 constexpr std::size_t kBytesResumen = 32;
 
