@@ -43,12 +43,12 @@ std::string NuevaContrasena() {
 }
 
 // A recovery's digest: PBKDF2-HMAC-SHA256 of the password with the salt, in
-// hexadecimal. The password is 12 random characters of 62 (71 bits), so the
-// salt and the stretching only have to defeat tables computed beforehand:
-// 10000 rounds keep a check within a few milliseconds, paid only by a
-// password that is not the account's own while a recovery is pending
-// (bench/bench_web_login.cpp).
-constexpr int kRondas = 10000;
+// hexadecimal, in one round. The password is 12 random characters of 62 (71
+// bits): no search through them is within reach, so the salt only has to
+// defeat tables computed beforehand, and a stretching of many rounds would
+// only make every wrong password tried while a recovery is pending cost the
+// service milliseconds of work (bench/bench_web_login.cpp).
+constexpr int kRondas = 1;
 constexpr std::size_t kBytesResumen = 32;
 
 std::string Hexadecimal(const unsigned char* bytes, std::size_t n) {
