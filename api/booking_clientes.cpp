@@ -11,8 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include <openssl/rand.h>
-
 #include "api/booking_entrada.h"
 #include "api/frame.h"
 #include "api/generation.h"
@@ -53,24 +51,6 @@ std::string Codigo6(int32_t codigo) {
   char buf[24];
   std::snprintf(buf, sizeof buf, "%06d", codigo);
   return buf;
-}
-
-// A new web password: 12 letters and digits from the system's secure random
-// source (bytes above the last whole multiple of 62 are drawn again, so every
-// character is equally likely).
-std::string NuevaContrasena() {
-  static constexpr char kAlfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  constexpr unsigned kLetras = sizeof kAlfabeto - 1;
-  std::string clave;
-  while (clave.size() < 12) {
-    unsigned char bytes[32];
-    if (RAND_bytes(bytes, sizeof bytes) != 1)
-      throw Exception("No hay bytes aleatorios para una contrase\xC3\xB1"
-                      "a nueva");
-    for (unsigned char b : bytes)
-      if (b < 256 - 256 % kLetras && clave.size() < 12) clave += kAlfabeto[b % kLetras];
-  }
-  return clave;
 }
 
 // The card number as the site may show it: every character but the last four
@@ -150,8 +130,13 @@ int HacerLogin(api::CallContext& llamada, const std::string& email, const std::s
     api::IntentoAcceso intento(llamada, t.BD(), kWeb, email);
     if (!intento.Permitido()) return 0;
     const int codigo = Cuentas(t).Entrar(email, pass);
-    if (codigo > 0) intento.Correcto();
-    else intento.Fallido();
+    if (codigo <= 0) {
+      intento.Fallido();
+      return codigo;
+    }
+    // A recovery's password used for the first time is now the password.
+    t.Confirmar();
+    intento.Correcto();
     return codigo;
   });
 }
@@ -230,17 +215,18 @@ std::string RecuperarPass(api::CallContext& llamada, const std::string& email) {
     if (email.empty()) return kSinUsuario;
     api::ComprobarTextos({{"email", email, kEmail}});
     // Every recovery, of a known e-mail or not, counts on its own bound per
-    // e-mail and address, so that nobody can reset someone else's password
-    // over and over; it is no failed password and locks no log-in.
-    if (!api::RecuperacionPermitida(llamada, t.BD(), email)) return kSinUsuario;
+    // e-mail and address, so that nobody can have a guest mailed over and
+    // over; it is no failed password and locks no log-in. A refusal answers
+    // the same for every e-mail, of an account or not: "" (the site mails
+    // nothing); the bound logs why.
+    if (!api::RecuperacionPermitida(llamada, t.BD(), email)) return "";
     TCuentasWeb cuentas = Cuentas(t);
     const TCuentasWeb::Cuenta cuenta = cuentas.CuentaDeEmail(email);
     if (cuenta.codigo == 0) return kSinUsuario;
     if (!cuenta.conClave) return "";
-    // The stored password is never sent: a new one replaces it, and the site
-    // mails what it receives.
-    const std::string clave = NuevaContrasena();
-    cuentas.FijarClave(cuenta.codigo, clave);
+    // The stored password is never sent: the site mails the new one it
+    // receives, which logs in beside the customer's own until it is used.
+    const std::string clave = cuentas.Recuperar(cuenta.codigo);
     t.Confirmar();
     const std::string& direccion = llamada.DireccionCliente();
     t.Svc().EscribirLog(kLogInfo, "Nueva contrase\xC3\xB1"

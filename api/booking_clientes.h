@@ -22,9 +22,12 @@ int ExisteClienteDNI(api::CallContext& llamada, const std::string& dni);
 // The outcome as a text; a change is committed before it is reported.
 std::string CambioPass(api::CallContext& llamada, const std::string& email, const std::string& AntiguoPass,
                        const std::string& NuevoPass);
-// Stores a new random password for the account of that e-mail, commits it
-// and returns it; "" for an account without web password; "No existe el
-// usuario indicado" for no account.
+// A new random password for the account of that e-mail, committed and
+// returned for the site to mail: it logs in beside the account's own until
+// it is first used (it is then the password) or for a day, and replaces a
+// recovery still pending (customers/cuentasweb.h); "" for an account without
+// web password and for a recovery its bound refuses, whatever the e-mail;
+// "No existe el usuario indicado" for no account.
 std::string RecuperarPass(api::CallContext& llamada, const std::string& email);
 // Sign-up and change from the 21-field customer text; the customer is found
 // by its document number (never by an empty one). The code, or 0 when

@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <string_view>
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
 #include "customers/cliente.h"
 #include "customers/clienteweb.h"
 #include "foundation/codigolibre.h"
@@ -19,6 +23,69 @@ std::string Codigo6(int32_t codigo) {
   std::snprintf(buf, sizeof buf, "%06d", codigo);
   return buf;
 }
+
+// A new web password: 12 letters and digits from the system's secure random
+// source (bytes above the last whole multiple of 62 are drawn again, so every
+// character is equally likely).
+std::string NuevaContrasena() {
+  static constexpr char kAlfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr unsigned kLetras = sizeof kAlfabeto - 1;
+  std::string clave;
+  while (clave.size() < 12) {
+    unsigned char bytes[32];
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+      throw Exception("No hay bytes aleatorios para una contrase\xC3\xB1"
+                      "a nueva");
+    for (unsigned char b : bytes)
+      if (b < 256 - 256 % kLetras && clave.size() < 12) clave += kAlfabeto[b % kLetras];
+  }
+  return clave;
+}
+
+// A recovery's digest: PBKDF2-HMAC-SHA256 of the password with the salt, in
+// hexadecimal, in one round. The password is 12 random characters of 62 (71
+// bits): no search through them is within reach, so the salt only has to
+// defeat tables computed beforehand, and a stretching of many rounds would
+// only make every wrong password tried while a recovery is pending cost the
+// service milliseconds of work (bench/bench_web_login.cpp).
+constexpr int kRondas = 1;
+constexpr std::size_t kBytesResumen = 32;
+
+std::string Hexadecimal(const unsigned char* bytes, std::size_t n) {
+  static constexpr char kDigitos[] = "0123456789abcdef";
+  std::string texto;
+  for (std::size_t i = 0; i < n; ++i) {
+    texto += kDigitos[bytes[i] >> 4];
+    texto += kDigitos[bytes[i] & 0xF];
+  }
+  return texto;
+}
+
+// 16 random bytes, in hexadecimal.
+std::string SalNueva() {
+  unsigned char bytes[16];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) throw Exception("No hay bytes aleatorios para una sal");
+  return Hexadecimal(bytes, sizeof bytes);
+}
+
+std::string Resumen(const std::string& clave, const std::string& sal) {
+  unsigned char bytes[kBytesResumen];
+  if (PKCS5_PBKDF2_HMAC(clave.data(), int(clave.size()), reinterpret_cast<const unsigned char*>(sal.data()),
+                        int(sal.size()), kRondas, EVP_sha256(), int(sizeof bytes), bytes) != 1)
+    throw Exception("No se pudo calcular el resumen de una contrase\xC3\xB1"
+                    "a");
+  return Hexadecimal(bytes, sizeof bytes);
+}
+
+// Whether `clave` is the password of the digest, compared in constant time.
+bool EsLaClave(const std::string& clave, const std::string& sal, const std::string& resumen) {
+  const std::string calculado = Resumen(clave, sal);
+  return resumen.size() == calculado.size() && CRYPTO_memcmp(resumen.data(), calculado.data(), resumen.size()) == 0;
+}
+
+// The moment before which a recovery has lapsed: a day before now on the
+// database server's clock, shared by every process on the database.
+constexpr const char* kCaducada = "DATEADD(-1 DAY TO CURRENT_TIMESTAMP)";
 
 // CLIENTE_ of the first row of the open query, 0 without rows; closes it.
 int32_t PrimerCliente(TIBQuery& q) {
@@ -119,7 +186,33 @@ int32_t TCuentasWeb::Entrar(const std::string& email, const std::string& clave) 
   // The database compares texts without their trailing blanks: the stored
   // password must be exactly the one given.
   while (!q_->Eof() && q_->FieldByName("PASSWEB").AsString() != clave) q_->Next();
-  return PrimerCliente(*q_);
+  const int32_t codigo = PrimerCliente(*q_);
+  if (codigo != 0 || !HayRecuperaciones()) return codigo;
+  return EntrarRecuperada(email, clave);
+}
+
+bool TCuentasWeb::HayRecuperaciones() {
+  OpenSQL(*q_, {"SELECT COUNT(*) AS N FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='RECUPERACIONES_WEB'"});
+  const bool hay = q_->FieldByName("N").AsInteger() > 0;
+  q_->Close();
+  return hay;
+}
+
+int32_t TCuentasWeb::EntrarRecuperada(const std::string& email, const std::string& clave) {
+  // From the e-mail's customers to their recoveries (the left join keeps that
+  // order): never every recovery of the day.
+  OpenSQL(*q_,
+          {"SELECT R.CLIENTE_, R.SAL, R.RESUMEN FROM CLIENTE C LEFT JOIN RECUPERACIONES_WEB R ON R.CLIENTE_=C.CLIENTE_",
+           std::string("WHERE C.EMAIL=:email AND R.PEDIDA>") + kCaducada},
+          {{"email", email}});
+  int32_t codigo = 0;
+  for (; !q_->Eof() && codigo == 0; q_->Next())
+    if (EsLaClave(clave, q_->FieldByName("SAL").AsString(), q_->FieldByName("RESUMEN").AsString()))
+      codigo = q_->FieldByName("CLIENTE_").AsInteger();
+  q_->Close();
+  // Its first use makes it the password, stored as every password is.
+  if (codigo != 0) FijarClave(codigo, clave);
+  return codigo;
 }
 
 int32_t TCuentasWeb::PorEmail(const std::string& email) {
@@ -146,6 +239,25 @@ TCuentasWeb::Cuenta TCuentasWeb::CuentaDeEmail(const std::string& email) {
 void TCuentasWeb::FijarClave(int32_t codigo, const std::string& clave) {
   ExecSQL(*sql_, {"UPDATE CLIENTE SET PASSWEB=:PASSWEB", "WHERE CLIENTE_=:CLIENTE_"},
           {{"CLIENTE_", codigo}, {"PASSWEB", clave}});
+  if (HayRecuperaciones())
+    ExecSQL(*sql_, {"DELETE FROM RECUPERACIONES_WEB WHERE CLIENTE_=:CLIENTE_"}, {{"CLIENTE_", codigo}});
+}
+
+std::string TCuentasWeb::Recuperar(int32_t codigo) {
+  const std::string clave = NuevaContrasena();
+  // A database made before the recoveries' table: the new password replaces
+  // the customer's at once, as it always did.
+  if (!HayRecuperaciones()) {
+    FijarClave(codigo, clave);
+    return clave;
+  }
+  ExecSQL(*sql_, {"DELETE FROM RECUPERACIONES_WEB WHERE PEDIDA<=" + std::string(kCaducada)});
+  const std::string sal = SalNueva();
+  ExecSQL(*sql_,
+          {"UPDATE OR INSERT INTO RECUPERACIONES_WEB (CLIENTE_, SAL, RESUMEN, PEDIDA)",
+           "VALUES (:CLIENTE_, :SAL, :RESUMEN, CURRENT_TIMESTAMP) MATCHING (CLIENTE_)"},
+          {{"CLIENTE_", codigo}, {"SAL", sal}, {"RESUMEN", Resumen(clave, sal)}});
+  return clave;
 }
 
 // ---------------------------------------------------------------- sign-up and change

@@ -1,7 +1,11 @@
 #pragma once
 // The booking site's customer accounts on the hotel database of either
 // schema generation: a web account is a CLIENTE row whose EMAIL and PASSWEB
-// are filled (plain text, as the suite's other programs read it). Log-in and
+// are filled (plain text, as the suite's other programs read it). A password
+// recovery's new password is kept apart, as a salted digest, in
+// RECUPERACIONES_WEB (schema/hotel/222_web_password_recoveries.sql) until it
+// is first used or for a day; a database made before that table has the
+// password replaced at once instead. Log-in and
 // existence look-ups, password changes, the sign-up and change of a customer
 // from the site's customer text, the customer's data for the site's forms,
 // and the older generation's new customer of a web booking with its code and
@@ -54,6 +58,10 @@ class TCuentasWeb {
   TCuentasWeb& operator=(const TCuentasWeb&) = delete;
 
   // ---- Accounts: the first customer's code, 0 for none.
+  // The customer of the e-mail whose password is `clave`, or else whose
+  // pending recovery's is: that one then becomes the customer's password and
+  // the recovery is over (written in the caller's transaction, for the
+  // caller to commit).
   int32_t Entrar(const std::string& email, const std::string& clave);
   int32_t PorEmail(const std::string& email);
   // By the document number exactly as stored (DNI or NIF by generation).
@@ -66,7 +74,15 @@ class TCuentasWeb {
     bool conClave = false;
   };
   Cuenta CuentaDeEmail(const std::string& email);
+  // The customer's password; a recovery pending for it is over.
   void FijarClave(int32_t codigo, const std::string& clave);
+  // A password recovery of customer `codigo`: a new random password (12
+  // letters and digits), for the caller to commit and hand to the site, which
+  // mails it. It logs in beside the customer's own until it is first used or
+  // for a day (the database server's clock), and replaces an earlier
+  // recovery still pending; without RECUPERACIONES_WEB it replaces the
+  // customer's password at once.
+  std::string Recuperar(int32_t codigo);
 
   // ---- Sign-up and change from the customer text, the customer found by its
   // document number. A text without one is refused (it would match every
@@ -105,6 +121,8 @@ class TCuentasWeb {
  private:
   struct ConDocumento;
   ConDocumento BuscarPorDocumento(const std::string& documento);
+  bool HayRecuperaciones();
+  int32_t EntrarRecuperada(const std::string& email, const std::string& clave);
   int32_t AltaNuevoV5(const booking::ClienteWeb& c, const std::string& clave);
   // An older CLIENTE row from the text under the first free code, with one
   // more column (`extra`, bound to what `valor` gives for the code).

@@ -139,13 +139,16 @@ TEST_P(BookingAccountsTest, PasswordChangeTextsAndACommitThatOtherConnectionsSee
   }
 }
 
-TEST_P(BookingAccountsTest, RecoveryStoresANewRandomPasswordAndNeverSendsOrLogsTheOldOne) {
+// The new password is the account's once it is first used; until then the
+// account keeps its own (the rules of a recovery: tests/customers).
+TEST_P(BookingAccountsTest, RecoveryAnswersANewRandomPasswordAndNeverSendsOrLogsTheOldOne) {
   const std::string nueva = ResultText(api_->Get("RecuperarPass/marta%40example.com"));
   ASSERT_EQ(nueva.size(), 12u);
   for (char c : nueva) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << nueva;
   EXPECT_NE(nueva, "marta2026");
-  EXPECT_EQ(StoredPassword(api_->Db(), 900), nueva);
+  EXPECT_EQ(StoredPassword(api_->Db(), 900), "marta2026");
   EXPECT_EQ(Login("marta@example.com", nueva), 900);
+  EXPECT_EQ(StoredPassword(api_->Db(), 900), nueva);
   EXPECT_EQ(Login("marta@example.com", "marta2026"), 0);
   EXPECT_NE(ResultText(api_->Get("RecuperarPass/marta%40example.com")), nueva);
 
@@ -201,20 +204,20 @@ TEST_P(BookingAccountsTest, FiveFailuresForAnEmailFromOneAddressRefuseThatAddres
 
 // A recovery is no failed password: it locks no log-in, whatever the e-mail's
 // letter case, and has its own bound per e-mail and address (3 in the
-// window), which answers as an unknown e-mail and changes nothing.
+// window), which answers "" and changes nothing.
 TEST_P(BookingAccountsTest, RecoveriesHaveTheirOwnBoundAndFiftyFailuresFromAnAddressAreLoggedNotRefused) {
   auto now = std::chrono::system_clock::now();
   api::LimiteIntentosLogin().SetReloj([&now] { return now; });
   for (int i = 0; i < 10; ++i)
-    EXPECT_EQ(ResultText(api_->Get("RecuperarPass/MARTA%40EXAMPLE.COM")), "No existe el usuario indicado");
+    EXPECT_EQ(ResultText(api_->Get("RecuperarPass/MARTA%40EXAMPLE.COM")), i < 3 ? "No existe el usuario indicado" : "");
   EXPECT_EQ(Login("marta@example.com", "marta2026"), 900);
   EXPECT_EQ(LoggedAt(*api_, "3 peticiones con el email marta@example.com desde la direcci\xC3\xB3n 127.0.0.1", 2), 1);
 
   std::vector<std::string> nuevas;
   for (int i = 0; i < 3; ++i) nuevas.push_back(ResultText(api_->Get("RecuperarPass/siete%40example.com")));
   EXPECT_EQ(nuevas.back().size(), 12u);
-  EXPECT_EQ(ResultText(api_->Get("RecuperarPass/siete%40example.com")), "No existe el usuario indicado");
-  EXPECT_EQ(StoredPassword(api_->Db(), 1234567), nuevas.back());
+  EXPECT_EQ(ResultText(api_->Get("RecuperarPass/siete%40example.com")), "");
+  EXPECT_EQ(StoredPassword(api_->Db(), 1234567), "abc");
   EXPECT_EQ(Login("siete@example.com", nuevas.back()), 1234567);
   api_->SetClientAddress("127.0.0.2");
   EXPECT_EQ(ResultText(api_->Get("RecuperarPass/siete%40example.com")).size(), 12u);
@@ -228,6 +231,67 @@ TEST_P(BookingAccountsTest, RecoveriesHaveTheirOwnBoundAndFiftyFailuresFromAnAdd
   EXPECT_EQ(LoggedAt(*api_, "intentos fallidos de acceso desde la direcci\xC3\xB3n 127.0.0.1", 1), 1);
   now += std::chrono::minutes(15);
   EXPECT_EQ(ResultText(api_->Get("RecuperarPass/siete%40example.com")).size(), 12u);
+}
+
+// Two recoveries by a stranger through the site (the site's address, as the
+// guest's own calls) take nothing from the guest: the own password still
+// logs in and changes the password, and so does the second recovery's, the
+// first one's no more. Each case from an address of its own (the bounds count
+// per address); a password that a case uses or sets is the own one after it.
+TEST_P(BookingAccountsTest, AStrangersRecoveriesLeaveTheGuestsOwnPasswordWorking) {
+  enum Clave { Propia, Primera, Segunda };
+  struct Caso {
+    const char* nombre;
+    bool cambio;  // CambioPass with it as the old password, else HacerLogin
+    Clave clave;
+    bool vale;
+  } casos[] = {
+      {"log-in, own", false, Propia, true},
+      {"log-in, first recovery's", false, Primera, false},
+      {"log-in, second recovery's", false, Segunda, true},
+      {"change, own", true, Propia, true},
+      {"change, first recovery's", true, Primera, false},
+      {"change, second recovery's", true, Segunda, true},
+  };
+  std::string propia = "marta2026";
+  int n = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    api_->SetClientAddress("127.0.0." + std::to_string(10 + n++));
+    const std::string claves[] = {propia, ResultText(api_->Get("RecuperarPass/marta%40example.com")),
+                                  ResultText(api_->Get("RecuperarPass/marta%40example.com"))};
+    ASSERT_EQ(claves[Segunda].size(), 12u);
+    const std::string& dada = claves[c.clave];
+    if (c.cambio) {
+      const std::string puesta = "puesta-" + std::to_string(n);
+      EXPECT_EQ(Change("marta@example.com", dada, puesta), c.vale ? "Modificada contrase\xC3\xB1"
+                                                                    "a del cliente 000900"
+                                                                  : kSinCliente);
+      if (c.vale) propia = puesta;
+    } else {
+      EXPECT_EQ(Login("marta@example.com", dada), c.vale ? 900 : 0);
+      if (c.vale) propia = dada;
+    }
+    EXPECT_EQ(StoredPassword(api_->Db(), 900), propia);
+  }
+}
+
+// A recovery that its bound refuses answers the same for every e-mail, of an
+// account or made up: "", as for an account without a web password (the site
+// mails nothing), never "No existe el usuario indicado" for an account. The
+// bound's line says why.
+TEST_P(BookingAccountsTest, ARefusedRecoveryAnswersTheSameForAnAccountAndAMadeUpEmail) {
+  std::vector<rest_test::Reply> rechazadas;
+  for (const std::string email : {"marta@example.com", "inventada@example.com"}) {
+    SCOPED_TRACE(email);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(api_->Get("RecuperarPass/" + SegmentoURL(email)).status, 200);
+    rechazadas.push_back(api_->Get("RecuperarPass/" + SegmentoURL(email)));
+    EXPECT_EQ(rechazadas.back().status, 200);
+    EXPECT_EQ(ResultText(rechazadas.back()), "");
+    EXPECT_EQ(LoggedAt(*api_, "3 peticiones con el email " + email + " desde la direcci\xC3\xB3n 127.0.0.1", 2), 1);
+  }
+  EXPECT_EQ(rechazadas[0].body, rechazadas[1].body);
+  EXPECT_EQ(Login("marta@example.com", "marta2026"), 900);
 }
 
 TEST_P(BookingAccountsTest, CustomerDataHasTheFormKeysNoPasswordAndAMaskedCard) {

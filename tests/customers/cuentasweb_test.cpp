@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "customers/cliente.h"
@@ -158,9 +160,96 @@ TEST_P(WebAccounts, AGuestsCustomerIsFoundByItsDocumentInAnyCase) {
   }
 }
 
+// The passwords a recovery case logs in with: the account's own, the first
+// and the second recovery's, and one that the owner sets himself.
+enum Clave { Propia, Primera, Segunda, Cambiada };
+const char* const kNombresClave[] = {"own", "first recovery's", "second recovery's", "set by the owner"};
+
+// A recovery keeps its new password apart, and both log in until the new one
+// is first used (it is then the password, and the recovery is over) or a day
+// has gone by on the database's clock (the case moves the recovery's moment
+// back); a later recovery replaces an earlier one, and a password that the
+// owner sets ends it. A database made before the recoveries' table has the
+// password replaced at once, as it always had.
+TEST_P(WebAccounts, ARecoveredPasswordLogsInBesideTheOwnOneUntilItsFirstUseOrForADay) {
+  const bool older = GetParam();
+  using Claves = std::map<Clave, std::string>;
+  using Paso = std::function<void(TestDb&, TCuentasWeb&, Claves&)>;
+  const Paso nada = [](TestDb&, TCuentasWeb&, Claves&) {};
+  auto entrarCon = [](Clave clave) -> Paso {
+    return [clave](TestDb&, TCuentasWeb& c, Claves& k) { EXPECT_EQ(c.Entrar("marta@example.com", k[clave]), 900); };
+  };
+  auto atrasar = [](const char* intervalo) -> Paso {
+    return [intervalo](TestDb& db, TCuentasWeb&, Claves&) {
+      db.Exec(std::string("UPDATE RECUPERACIONES_WEB SET PEDIDA=DATEADD(") + intervalo + " TO PEDIDA)");
+    };
+  };
+  const Paso otra = [](TestDb&, TCuentasWeb& c, Claves& k) { k[Segunda] = c.Recuperar(900); };
+  const Paso otraUsada = [&](TestDb& db, TCuentasWeb& c, Claves& k) {
+    otra(db, c, k);
+    entrarCon(Segunda)(db, c, k);
+  };
+  const Paso cambiada = [](TestDb&, TCuentasWeb& c, Claves& k) { c.FijarClave(900, k[Cambiada]); };
+  struct Caso {
+    const char* nombre;
+    bool sinTabla;  // a database made before the recoveries' table
+    Paso despues;   // after the first recovery
+    std::vector<std::pair<Clave, int>> entradas;
+    int pendientes;  // recoveries left in the table
+  } casos[] = {
+      {"pending", false, nada, {{Propia, 900}, {Primera, 900}, {Segunda, 0}}, 1},
+      {"the own one used", false, entrarCon(Propia), {{Propia, 900}, {Primera, 900}}, 1},
+      {"the new one used", false, entrarCon(Primera), {{Propia, 0}, {Primera, 900}}, 0},
+      {"a day less a minute later", false, atrasar("-1439 MINUTE"), {{Propia, 900}, {Primera, 900}}, 1},
+      {"a day later", false, atrasar("-1 DAY"), {{Propia, 900}, {Primera, 0}}, 1},
+      {"a second recovery", false, otra, {{Propia, 900}, {Primera, 0}, {Segunda, 900}}, 1},
+      {"the second one used", false, otraUsada, {{Propia, 0}, {Primera, 0}, {Segunda, 900}}, 0},
+      {"a password set by the owner", false, cambiada, {{Propia, 0}, {Primera, 0}, {Cambiada, 900}}, 0},
+      {"no recoveries' table", true, nada, {{Propia, 0}, {Primera, 900}}, -1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TestDb base{older ? schema::Kind::HotelV4 : schema::Kind::Hotel};
+    if (c.sinTabla) Ejecutar(base, {"DROP TABLE RECUPERACIONES_WEB"});
+    Claves claves{{Propia, "marta2026"}, {Cambiada, "puesta-2026"}};
+    {
+      base.tr.StartTransaction();
+      TCuentasWeb cuentas(base.db, base.tr, older);
+      claves[Primera] = cuentas.Recuperar(900);
+      c.despues(base, cuentas, claves);
+      base.tr.Commit();
+    }
+    // Each log-in on what the case committed: a password that logs in is not
+    // kept as used for the next one.
+    for (const auto& [clave, esperado] : c.entradas) {
+      SCOPED_TRACE(kNombresClave[clave]);
+      base.tr.StartTransaction();
+      EXPECT_EQ(TCuentasWeb(base.db, base.tr, older).Entrar("marta@example.com", claves[clave]), esperado);
+      base.tr.Rollback();
+    }
+    if (c.pendientes >= 0) {
+      EXPECT_EQ(base.Valor("SELECT COUNT(*) FROM RECUPERACIONES_WEB"), std::to_string(c.pendientes));
+    }
+  }
+}
+
+// Only a salted digest of a recovered password is stored: no column holds the
+// password, the salts differ, and the account keeps its own password.
+TEST_P(WebAccounts, ARecoveryStoresOnlyASaltedDigestOfItsPassword) {
+  const std::string claves[] = {cuentas.Recuperar(900), cuentas.Recuperar(901)};
+  db.tr.Commit();
+  EXPECT_EQ(db.Valor("SELECT PASSWEB FROM CLIENTE WHERE CLIENTE_=900"), "marta2026");
+  EXPECT_EQ(db.Valor("SELECT COUNT(DISTINCT SAL) FROM RECUPERACIONES_WEB"), "2");
+  const std::string filas =
+      db.Valor("SELECT LIST(CLIENTE_ || ' ' || SAL || ' ' || RESUMEN || ' ' || PEDIDA, ' ') FROM RECUPERACIONES_WEB");
+  ASSERT_FALSE(filas.empty());
+  for (const std::string& clave : claves) EXPECT_EQ(filas.find(clave), std::string::npos) << filas;
+}
+
 // Every look-up of a customer by document number or e-mail reads through an
 // index: none reads the whole customer table (a natural scan), whose cost
-// grows with the customers stored.
+// grows with the customers stored; a log-in reads the recoveries of the
+// e-mail's customers by their key, not every recovery of the day.
 TEST_P(WebAccounts, EveryLookUpReadsThroughAnIndex) {
   const bool older = GetParam();
   const std::pair<const char*, std::function<void(TCuentasWeb&)>> consultas[] = {
@@ -192,6 +281,9 @@ TEST_P(WebAccounts, EveryLookUpReadsThroughAnIndex) {
       if (plan.find("CLIENTE") == std::string::npos) continue;
       ++deClientes;
       EXPECT_EQ(plan.find("CLIENTE NATURAL"), std::string::npos) << texto << "\n" << plan;
+      if (texto.find("RECUPERACIONES_WEB") != std::string::npos) {
+        EXPECT_NE(plan.find("INDEX (PK_RECUPERACIONES_WEB)"), std::string::npos) << texto << "\n" << plan;
+      }
     }
     EXPECT_GT(deClientes, 0) << "no statement on CLIENTE was prepared";
   }
