@@ -520,8 +520,13 @@ TEST_F(RestTransportTest, AFullTableOfAStrangersConnectionsLetsANormalClientIn) 
     auto stranger = [&] {
       const std::string from = c.addresses ? "127.0.0." + std::to_string(11 + next++ % c.addresses) : "127.0.0.1";
       if (c.flood == Flood::Raw) return raw.push_back(std::make_unique<RawConnection>(server_->Port(), from));
-      tls.push_back(std::make_unique<Client>(server_->Port(), "", from));
-      if (c.flood == Flood::HalfRequest) tls.back()->Write("GET " + Target("Length/") + " HTTP/1.1\r\n");
+      // The table may close a stranger's new connection before its
+      // handshake: that is the stranger's lot, not the client's.
+      try {
+        tls.push_back(std::make_unique<Client>(server_->Port(), "", from));
+        if (c.flood == Flood::HalfRequest) tls.back()->Write("GET " + Target("Length/") + " HTTP/1.1\r\n");
+      } catch (const std::exception&) {
+      }
     };
     for (size_t i = 0; i < kTable; ++i) stranger();
     // Half a request a moment ago and nothing since is slower than any client sends.
