@@ -22,8 +22,9 @@ using Resultado = TIntentosAcceso::Resultado;
 using Turno = TIntentosAcceso::Turno;
 using Turn = ::Turn;
 
-bool Vencida(std::chrono::nanoseconds inicio, std::chrono::nanoseconds ahora) {
-  return ahora - inicio >= LimiteIntentos::kVentana;
+// Whether a window of `minutos` that began at `inicio` has ended.
+bool Vencida(std::chrono::nanoseconds inicio, std::chrono::nanoseconds ahora, int minutos = TIntentosAcceso::kMinutos) {
+  return ahora - inicio >= std::chrono::minutes(minutos);
 }
 
 // A moment of the system clock as the local date and time, to the millisecond.
@@ -61,27 +62,44 @@ const TextosCuenta& TextosDe(LimiteIntentos::Cuenta cuenta) {
   return kTextos[0];
 }
 
+// What a wait's line says of its length: a fixed pause, or one that grows.
+std::string Ritmo(const LimiteIntentos::Limite& l, int pausa) {
+  if (l.tope > l.pausaSegundos)
+    return "espera de " + std::to_string(l.pausaSegundos) + " a " + std::to_string(l.tope) +
+           " s tras cada fallo, mayor cuantos m\xC3\xA1s fallos";
+  return pausa == 1 ? std::string("uno por segundo") : "uno cada " + std::to_string(pausa) + " segundos";
+}
+
+// Whose failures a key counts, for its lines.
+std::string Desde(const Llave& llave) {
+  if (!llave.direccion.empty()) return " desde la direcci\xC3\xB3n " + llave.direccion;
+  return llave.cuenta != LimiteIntentos::Cuenta::Recuperacion ? " desde direcciones no conocidas" : std::string();
+}
+
 // The line of a step that asks for one: a key refused at its bound (level
-// 2), or a key that has begun to slow down (level 1).
+// 2), an attempt refused within a key's wait (level 1), or a key that has
+// begun to slow down (level 1).
 LimiteIntentos::Aviso AvisoDe(const Llave& llave, const Resultado& r) {
   const TextosCuenta& t = TextosDe(llave.cuenta);
-  const std::string desde = llave.direccion.empty() ? std::string() : " desde la direcci\xC3\xB3n " + llave.direccion;
-  if (r.turno == Turno::Bloqueado)
-    return {kLogError, std::string(t.acceso) + " " + t.rechazado +
-                           " durante 15 minutos: " + std::to_string(llave.limite.maximo) + t.que + llave.clave + desde};
   const LimiteIntentos::Limite& l = llave.limite;
-  const int pausa = l.Pausa(r.fallos);
-  std::string texto = std::string(t.acceso) + " " + t.frenado + ": " + std::to_string(r.fallos) + t.que + llave.clave +
-                      desde + " en 15 minutos; ";
-  texto += pausa == 1 ? std::string("uno por segundo") : "uno cada " + std::to_string(pausa) + " segundos";
-  if (l.maximo < std::numeric_limits<int>::max()) texto += " hasta " + std::to_string(l.maximo);
-  return {kLogWarning, texto};
+  const std::string ventana = " en " + std::to_string(l.minutos) + " minutos";
+  if (r.turno == Turno::Bloqueado)
+    return {kLogError, std::string(t.acceso) + " " + t.rechazado + " durante " + std::to_string(l.minutos) +
+                           " minutos: " + std::to_string(llave.limite.maximo) + t.que + llave.clave + Desde(llave)};
+  if (r.turno == Turno::Frenado)
+    return {kLogWarning, std::string(t.acceso) + " " + t.frenado + ": espere " + std::to_string(r.espera) + " s; " +
+                             std::to_string(r.fallos) + t.que + llave.clave + Desde(llave) + ventana};
+  return {kLogWarning, std::string(t.acceso) + " " + t.frenado + ": " + std::to_string(r.fallos) + t.que + llave.clave +
+                           Desde(llave) + ventana + "; " + Ritmo(l, l.Pausa(r.fallos))};
 }
 
 // How long a bound outside a call waits for its database's turn.
 constexpr std::chrono::seconds kEsperaSinLlamada{10};
 constexpr const char* kSinTurno =
     "Demasiados accesos a la vez: el l\xC3\xADmite de intentos no ha respondido a tiempo; int\xC3\xA9ntelo de nuevo";
+// Another process's writes of the same count outlasted the call's deadline.
+constexpr const char* kCuentaSinRespuesta =
+    "La cuenta de intentos de acceso no ha respondido a tiempo; int\xC3\xA9ntelo de nuevo";
 
 // A call made by hand has no address; its attempts count under this one.
 std::string Direccion(std::string_view direccion) { return direccion.empty() ? "-" : std::string(direccion); }
@@ -144,35 +162,31 @@ class LimiteIntentos::EnMemoria : public Almacen {
   Resultado Paso(const std::vector<Llave>& llaves, bool comprobar, bool contar) {
     const Instante ahora = limite_.Ahora();
     std::vector<Contador*> contadores;
-    std::vector<bool> frenadas;
     for (std::size_t i = 0; i < llaves.size(); ++i) {
+      const Limite& l = llaves[i].limite;
       Contador* c = limite_.Buscar(limite_.claves_, Nombre(llaves[i]), ahora);
       contadores.push_back(c);
-      frenadas.push_back(false);
       if (!c || !comprobar) continue;
-      const Limite& l = llaves[i].limite;
-      const bool vigente = !Vencida(c->inicio, ahora);
+      const bool vigente = !Vencida(c->inicio, ahora, l.minutos);
       const int fallos = vigente ? c->fallos : 0;
       const TIntentosAcceso::Juicio j =
           TIntentosAcceso::Juzgar(l, fallos, llaves[i].enCurso, vigente ? Segundos(ahora - c->ultimo) : 1e9,
-                                  Segundos(c->inicio + kVentana - ahora));
+                                  Segundos(c->inicio + std::chrono::minutes(l.minutos) - ahora));
       if (j.turno == Turno::Bloqueado) {
         const bool avisar = fallos >= l.maximo && !c->avisado;
         if (fallos >= l.maximo) c->avisado = true;
-        return {Turno::Bloqueado, i, avisar, 0, j.espera};
+        return {Turno::Bloqueado, i, avisar, fallos, j.espera};
       }
-      if (j.turno == Turno::Frenado) return {Turno::Frenado, i, false, 0, j.espera};
-      frenadas[i] = j.frenada;
+      if (j.turno == Turno::Frenado) return {Turno::Frenado, i, false, fallos, j.espera};
     }
     Resultado r;
-    for (std::size_t i = 0; i < llaves.size(); ++i) {
+    for (std::size_t i = 0; i < llaves.size() && contar; ++i) {
       Contador* c = contadores[i];
-      if (!c || (!contar && !frenadas[i])) continue;
-      if (Vencida(c->inicio, ahora)) *c = Contador{0, ahora, ahora, false};
-      if (contar) ++c->fallos;
+      if (!c) continue;
+      if (Vencida(c->inicio, ahora, llaves[i].limite.minutos)) *c = Contador{0, ahora, ahora, false};
+      ++c->fallos;
       c->ultimo = ahora;
-      if (contar && !r.avisar && llaves[i].limite.EmpiezaFreno(c->fallos))
-        r = {Turno::Concedido, i, true, c->fallos, 0};
+      if (!r.avisar && llaves[i].limite.EmpiezaFreno(c->fallos)) r = {Turno::Concedido, i, true, c->fallos, 0};
     }
     return r;
   }
@@ -215,7 +229,6 @@ void LimiteIntentos::Vaciar() {
     claves_.clear();
     direcciones_.clear();
     conocidas_.clear();
-    vistasConocidas_.clear();
     pares_.clear();
     secciones_.clear();
   }
@@ -237,7 +250,8 @@ LimiteIntentos::Contador* LimiteIntentos::Buscar(Mapa& mapa, const std::string& 
   auto it = mapa.find(clave);
   if (it != mapa.end()) return &it->second;
   if (mapa.size() >= kMaxClaves) {
-    for (auto i = mapa.begin(); i != mapa.end();) i = Vencida(i->second.inicio, ahora) ? mapa.erase(i) : ++i;
+    for (auto i = mapa.begin(); i != mapa.end();)
+      i = Vencida(i->second.inicio, ahora, TIntentosAcceso::kMinutosMaximo) ? mapa.erase(i) : ++i;
     if (mapa.size() >= kMaxClaves) return nullptr;
   }
   return &mapa.emplace(clave, Contador{0, ahora, ahora, false}).first->second;
@@ -281,12 +295,11 @@ std::vector<Llave> LimiteIntentos::Llaves(Cuenta cuenta, const std::string& clav
 LimiteIntentos::Veredicto LimiteIntentos::Intentar(Almacen& almacen, const std::string& base,
                                                    const std::vector<Llave>& llaves, bool conocida, Aviso& aviso) {
   // From a known address only its own failures count: the name's count from
-  // everywhere does not hold it up, nor do its attempts in flight.
+  // everywhere does not hold it up.
   std::vector<Llave> comprobadas(llaves.begin(), llaves.begin() + (conocida ? 1 : 2));
-  if (!conocida)
-    for (Llave& l : comprobadas) l.enCurso = EnCurso(base, l);
+  for (Llave& l : comprobadas) l.enCurso = EnCurso(base, l);
   const Resultado r = almacen.Comprobar(comprobadas);
-  if (r.avisar) aviso = AvisoDe(comprobadas[r.llave], r);
+  if (r.avisar || r.turno == Turno::Frenado) aviso = AvisoDe(comprobadas[r.llave], r);
   if (r.turno != Turno::Concedido) return {false, r.espera, conocida};
   Empezar(base, llaves);
   return {true, 0, conocida};
@@ -301,10 +314,7 @@ Turn& LimiteIntentos::TurnoDe(const std::string& base) {
 
 template <class F>
 auto LimiteIntentos::EnBase(TIBDatabase& db, TIntentosAcceso& tabla, const Turn::Asker& quien, bool aparcar, F&& f) {
-  if (!tabla.Disponible()) {
-    EnMemoria almacen(*this, db.DatabaseName);
-    return f(almacen);
-  }
+  if (!tabla.Disponible()) return EnCuenta(db, tabla, std::forward<F>(f));
   const auto fin = CallDeadline::Current().value_or(std::chrono::steady_clock::now() + kEsperaSinLlamada);
   Turn& turno = TurnoDe(db.DatabaseName);
   // Refused (no place among the parked calls) or not had in time.
@@ -313,55 +323,93 @@ auto LimiteIntentos::EnBase(TIBDatabase& db, TIntentosAcceso& tabla, const Turn:
     Turn& turno;
     ~EnTurno() { turno.Release(); }
   } enTurno{turno};
+  return EnCuenta(db, tabla, std::forward<F>(f));
+}
+
+template <class F>
+auto LimiteIntentos::EnCuenta(TIBDatabase& db, TIntentosAcceso& tabla, F&& f) {
+  if (!tabla.Disponible()) {
+    EnMemoria almacen(*this, db.DatabaseName);
+    return f(almacen);
+  }
   try {
     EnTabla almacen(tabla);
     return f(almacen);
   } catch (const EIBError& e) {
     // Still meeting another process's writes at the deadline.
-    if (e.IsKeyOrLockConflict()) throw Exception(kSinTurno);
+    if (e.IsKeyOrLockConflict()) throw Exception(kCuentaSinRespuesta);
     throw;
   }
 }
 
 namespace {
 
-std::string ClaveVista(const Llave& llave) { return char(llave.cuenta) + llave.clave + '\n' + llave.direccion; }
+// A name's turn: its database, kind and key.
+std::string ClaveTurno(const std::string& base, const Llave& llave) {
+  return base + '\n' + char(llave.cuenta) + llave.clave;
+}
 
 }  // namespace
 
-void LimiteIntentos::VistaConocida(const Llave& llave) {
+Turn* LimiteIntentos::TurnoDelNombre(const std::string& clave) {
   std::lock_guard<std::mutex> lock(mu_);
-  const Instante ahora = Ahora();
-  if (vistasConocidas_.size() >= kMaxClaves)
-    for (auto i = vistasConocidas_.begin(); i != vistasConocidas_.end();)
-      i = ahora - i->second >= kConocida ? vistasConocidas_.erase(i) : ++i;
-  if (vistasConocidas_.size() < kMaxClaves) vistasConocidas_[ClaveVista(llave)] = ahora;
+  auto it = turnosNombre_.find(clave);
+  if (it != turnosNombre_.end()) return it->second.get();
+  if (turnosNombre_.size() >= kMaxClaves) {
+    for (auto i = turnosNombre_.begin(); i != turnosNombre_.end();)
+      i = i->second->Idle() && !tomados_.count(i->first) ? turnosNombre_.erase(i) : ++i;
+    if (turnosNombre_.size() >= kMaxClaves) return nullptr;
+  }
+  return turnosNombre_.emplace(clave, std::make_unique<Turn>(kPlazasNombre)).first->second.get();
 }
 
-bool LimiteIntentos::PuedeEsperar(Cuenta cuenta, std::string_view nombre, std::string_view direccion) {
-  const Llave llave = Llaves(cuenta, Clave(nombre), direccion)[0];
-  std::lock_guard<std::mutex> lock(mu_);
-  if (const auto it = vistasConocidas_.find(ClaveVista(llave));
-      it != vistasConocidas_.end() && Ahora() - it->second < kConocida)
-    return true;
-  if (turnos_.empty()) return true;
-  for (const auto& [base, turno] : turnos_)
-    if (turno->HasPlace({llave.direccion, false})) return true;
-  return false;
+void LimiteIntentos::SoltarTurno(const std::string& clave) {
+  Turn* turno = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!tomados_.erase(clave)) return;
+    turno = turnosNombre_.at(clave).get();
+  }
+  turno->Release();
 }
 
+// Nothing is written before the name's turn is had: a call parked for it
+// runs again from its start (Exito, Fallido and Abandonado end the attempt
+// and pass the turn on).
 LimiteIntentos::Veredicto LimiteIntentos::Intentar(TIBDatabase& db, Cuenta cuenta, std::string_view nombre,
                                                    std::string_view direccion, Aviso& aviso) {
   aviso = {};
   const std::vector<Llave> llaves = Llaves(cuenta, Clave(nombre), direccion);
-  // Read before the turn, which the known go first for; nothing is written before it.
   TIntentosAcceso tabla(db, HoraFija());
   const bool enTabla = tabla.Disponible();
+  // Read before the turn, which the known go first for.
   const bool conocida = enTabla && tabla.Conocida(llaves[0]);
-  if (conocida) VistaConocida(llaves[0]);
-  return EnBase(db, tabla, {Direccion(direccion), conocida}, true, [&](Almacen& a) {
+  const std::string clave = ClaveTurno(db.DatabaseName, llaves[1]);
+  Turn* turno = TurnoDelNombre(clave);
+  if (turno) {
+    const auto fin = CallDeadline::Current().value_or(std::chrono::steady_clock::now() + kEsperaSinLlamada);
+    if (turno->Take({Direccion(direccion), conocida}, Turn::kMayPark, fin) != Turn::Outcome::Taken) {
+      const TextosCuenta& t = TextosDe(cuenta);
+      aviso = {kLogWarning, std::string(t.acceso) + " " + t.frenado + ": espere 1 s; demasiados intentos a la vez" +
+                                t.que + llaves[0].clave};
+      return {false, 1, conocida};
+    }
+    std::lock_guard<std::mutex> lock(mu_);
+    tomados_.insert(clave);
+  }
+  struct Soltar {
+    LimiteIntentos& limite;
+    const std::string& clave;
+    bool soltar = true;
+    ~Soltar() {
+      if (soltar) limite.SoltarTurno(clave);
+    }
+  } soltar{*this, clave};
+  const Veredicto v = EnCuenta(db, tabla, [&](Almacen& a) {
     return Intentar(a, db.DatabaseName, llaves, enTabla ? conocida : a.Conocida(llaves[0]), aviso);
   });
+  soltar.soltar = !v.permitido;
+  return v;
 }
 
 template <class F>
@@ -370,16 +418,18 @@ auto LimiteIntentos::Terminando(TIBDatabase& db, const std::vector<Llave>& llave
     LimiteIntentos& limite;
     const std::string& base;
     const std::vector<Llave>& llaves;
-    ~Fin() { limite.Terminar(base, llaves); }
+    ~Fin() {
+      limite.Terminar(base, llaves);
+      limite.SoltarTurno(ClaveTurno(base, llaves[1]));
+    }
   } fin{*this, db.DatabaseName, llaves};
   TIntentosAcceso tabla(db, HoraFija());
-  return EnBase(db, tabla, {llaves[0].direccion, false}, false, std::forward<F>(f));
+  return EnCuenta(db, tabla, std::forward<F>(f));
 }
 
 void LimiteIntentos::Exito(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion) {
   const std::vector<Llave> llaves = Llaves(cuenta, Clave(nombre), direccion);
   Terminando(db, llaves, [&](Almacen& a) { a.Exito(llaves[0]); });
-  VistaConocida(llaves[0]);
 }
 
 void LimiteIntentos::Fallido(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion,
@@ -392,7 +442,9 @@ void LimiteIntentos::Fallido(TIBDatabase& db, Cuenta cuenta, std::string_view no
 
 void LimiteIntentos::Abandonado(const TIBDatabase& db, Cuenta cuenta, std::string_view nombre,
                                 std::string_view direccion) {
-  Terminar(db.DatabaseName, Llaves(cuenta, Clave(nombre), direccion));
+  const std::vector<Llave> llaves = Llaves(cuenta, Clave(nombre), direccion);
+  Terminar(db.DatabaseName, llaves);
+  SoltarTurno(ClaveTurno(db.DatabaseName, llaves[1]));
 }
 
 bool LimiteIntentos::Recuperar(TIBDatabase& db, std::string_view email, std::string_view direccion, Aviso& aviso) {
@@ -468,7 +520,9 @@ LimiteIntentos::Credenciales LimiteIntentos::ComprobarCredenciales(std::string_v
   // An address is only looked up until a pair from it is checked: refusals
   // make no entry, so a flood of new addresses fills nothing.
   const auto it = pares_.find(nombre);
-  if (!compartida && (it == pares_.end() || !it->second.conocida)) {
+  // A known address, or a proxy's that every caller shares, is never slowed.
+  const bool exenta = compartida || (it != pares_.end() && it->second.conocida);
+  if (!exenta) {
     if (it != pares_.end() && enVentana(it->second.cuenta) &&
         it->second.cuenta.fallos >= kCredencialesPorDireccion.maximo) {
       if (!std::exchange(it->second.cuenta.avisado, true)) aviso = AvisoDe(deDireccion, Resultado{Turno::Bloqueado});
@@ -487,7 +541,9 @@ LimiteIntentos::Credenciales LimiteIntentos::ComprobarCredenciales(std::string_v
   }
   if (par) contar(par->cuenta);
   contar(seccionEntera);
-  if (seccionEntera.fallos == kCredencialesSeccion.Desde())
+  // The line that the section slows down, once per window, by the first pair
+  // that the slowing holds.
+  if (!exenta && seccionEntera.fallos >= kCredencialesSeccion.Desde() && !std::exchange(seccionEntera.avisado, true))
     aviso = AvisoDe(deSeccion, Resultado{Turno::Concedido, 0, true, seccionEntera.fallos});
   Aviso deDireccionEntera;
   FalloDeDireccion(direccion, deDireccionEntera);
@@ -561,10 +617,6 @@ void IntentoAcceso::Fallido() {
   Registrar(llamada_, aviso);
   LimiteIntentosLogin().Fallo(llamada_.DireccionCliente(), aviso);
   Registrar(llamada_, aviso);
-}
-
-void ComprobarEspera(CallContext& llamada, LimiteIntentos::Cuenta cuenta, std::string_view nombre) {
-  if (!LimiteIntentosLogin().PuedeEsperar(cuenta, nombre, llamada.DireccionCliente())) throw Exception(kSinTurno);
 }
 
 bool RecuperacionPermitida(CallContext& llamada, TIBDatabase& db, std::string_view email) {

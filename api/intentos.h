@@ -4,25 +4,26 @@
 // name), and apart from them the web password recoveries and the Basic
 // credentials of the access sections of CorvanaSvc.ini. A name is its key,
 // trimmed of blanks and with its letters in lower case, so that "Ana@X.com " and
-// "ana@x.com" share one count; windows run 15 minutes from a key's first
-// attempt.
+// "ana@x.com" share one count; windows run from a key's first failure.
 //
 // The log-ins' rules (OWASP ASVS: slow a guesser down, never lock the owner
 // out), per name:
 // - an address where the name logged in within 30 days is known to it: the
 //   name's failures from elsewhere never slow or refuse an attempt from there;
-// - per name and caller's address: 5 failures in the window, then that
-//   address is refused on that name until the window ends;
-// - per name from every address but the known ones: from 10 failures one
-//   attempt per 10 seconds, from 50 one per 60 seconds; never a lock, so an
-//   address with no failures of its own is held up only past 10 failures;
+// - per name and caller's address, in 15 minutes: 5 failures free, then an
+//   attempt waits from the last failure 1 s, doubled per failure up to 60 s;
+// - per name from every address but the known ones, in an hour: 10 failures
+//   free, then waits of 1 s doubled up to 60 s (fewer than 100 failures an
+//   hour); never a lock;
 // - an attempt is let through before its password is checked and counted as
 //   a failure only once the password was found wrong: attempts in flight are
-//   no failures. Of one process's attempts in flight from an address that is
-//   not known, no more get their password checked than its failures leave to
-//   its bound (and on the name's count, than its slowing leaves);
+//   no failures. A name's attempts in one process take turns (its own turn,
+//   never behind another name's): each holds it from its check until its
+//   failure or success is counted, so of attempts at once from an address no
+//   more get their password checked than its bound leaves;
 // - a refusal says it is one and for how long ("Demasiados intentos; espere
-//   N s"), where the method has a text to say it in;
+//   N s"), where the method has a text to say it in, and its line says whose
+//   failures make it wait;
 // - a password recovery never counts as a failed password: 3 per e-mail and
 //   address in the window, counted before it runs;
 // - a section's credentials are one pair that the booking site or the
@@ -31,10 +32,14 @@
 //   pairs per section in the window (from its first) refuse every pair from
 //   there, the right one too, unchecked until the window ends; and past 50
 //   wrong pairs from every address in the section's window, one pair a
-//   second is checked and the others are refused unchecked. A proxy on this
-//   machine that the service does not trust passes every caller on from one
-//   address, where the site and a guesser cannot be told apart: its calls
-//   are checked as a known address's.
+//   second from addresses not known is checked and the others are refused
+//   unchecked. A proxy passes every caller on from its own address unless
+//   the service takes its word for the caller's: one on this machine is
+//   trusted while [Server] ProxiesDeConfianza is empty, and one on this
+//   machine that a written list leaves out (rest::CurrentRequestForwardedUntrusted)
+//   is not, so the site and a guesser behind it cannot be told apart: its
+//   calls are checked as a known address's, never slowed, and the section's
+//   slowing line is written only by a pair that the slowing holds.
 //
 // Where the counts live: in the database the log-in reads (the call's hotel
 // database for web accounts and recoveries, the company database for staff
@@ -51,44 +56,35 @@
 // Past 50 failures from one address in its window, one warning line says so
 // (counted in each process's memory). Nothing of this goes over the wire.
 //
-// One database's table is counted on by one call of the process at a time
-// (each on the call's own attachment, for a few statements in one short
-// no-wait transaction): with the embedded engine every attachment keeps its
-// own page cache, and attachments writing the same pages at once hand them to
-// each other through the disk, so that a crowd of log-ins at once would slow
-// them all to a standstill. That turn (platform/turn.h) is taken before the
-// password is checked, and again to count the failure or the success. A REST
-// call that finds it taken before its password is checked is parked: it
-// holds no worker and no waiting place of the pool until the turn is kept
-// for it, and then runs again from its start (nothing before the turn
-// writes). The parked calls of one database have kPlazas: 8 for callers
-// whose address is not known to the name, 2 of them per address, and 256
-// more for attempts from known addresses, which go first (three turns in a
-// row at most while others wait); a call past them fails at once with an
-// error of its own ("Demasiados accesos a la vez"), never the engine's text.
-// The staff log-in asks first, before it opens the company database
-// (PuedeEsperar, from what this process has seen), so that a stranger past
-// the places costs no database work. A turn taken after the password was checked, or
-// outside a REST call, is waited for on the thread, ahead of the parked
-// calls, at most until the call's deadline (platform/deadline.h; 10 seconds
-// outside a call): then, and for a conflict with another process that
-// outlasts the deadline, the log-in fails with that error too.
+// A name's turn (platform/turn.h) is taken before the password is checked,
+// and kept until the attempt's failure or success is counted. A REST call
+// that finds it taken is parked: it holds no worker and no waiting place of
+// the pool until the turn is kept for it, and then runs again from its start
+// (nothing before the turn writes). The parked calls of one name have
+// kPlazasNombre; past them the attempt is refused as a wait of a second,
+// saying so. Outside a REST call the turn is waited for on the thread, at
+// most until the call's deadline (platform/deadline.h; 10 seconds outside a
+// call). The counts themselves take no turn: the table's writers never
+// overwrite each other (foundation/intentosacceso.h). Password recoveries
+// count on their database's table one call at a time (kPlazas: 8 for
+// callers, 2 of them per address; past them "Demasiados accesos a la vez").
 //
 // Ownership and lifetime: LimiteIntentosLogin() is the one instance of the
 // process, made on first use and kept until exit; the methods of every
 // session share it. Other instances (tests) live as long as their owner. The
 // database given to a call is used during the call only.
-// Memory: at most kMaxClaves keys, and as many known addresses (twice: per
-// database in memory counts, and as this process has seen them); when that is
-// full, keys whose window has ended (addresses no longer known) are dropped,
-// and while it stays full a new one is not tracked. One entry per key with
-// attempts in flight. One turn per database name, kept until exit.
+// Memory: at most kMaxClaves keys, and as many known addresses (per
+// database in memory counts) and names' turns; when that is full, keys whose
+// window has ended (addresses no longer known, turns nobody holds or waits
+// for) are dropped, and while it stays full a new one is not tracked (a name
+// without a turn is still bounded by its attempts in flight). One entry per
+// key with attempts in flight. One recoveries' turn per database name, kept
+// until exit.
 // The credentials' addresses are kept apart in as many, a known one until
 // exit.
-// Threads: any; one mutex guards the memory counts and the turns' list
+// Threads: any; one mutex guards the memory counts and the turns' lists
 // (never held while the database is read or written), another the attempts
-// in flight, and each database's turn is held while its table is read and
-// written.
+// in flight.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -101,6 +97,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/intentosacceso.h"
@@ -117,9 +114,13 @@ class LimiteIntentos {
   using Reloj = std::function<std::chrono::system_clock::time_point()>;
   using Cuenta = TIntentosAcceso::Cuenta;
   using Limite = TIntentosAcceso::Limite;
-  static constexpr Limite kPorDireccion{5, 0, 0};
-  // From every address not known to the name: slowed, never locked.
-  static constexpr Limite kPorNombre{std::numeric_limits<int>::max(), 10, 10, 50, 60};
+  // Per name and address: 5 failures free, then a wait from the last one of
+  // 1 s, doubled per failure up to 60 s, in a window of 15 minutes.
+  static constexpr Limite kPorDireccion{std::numeric_limits<int>::max(), 5, 1, 60};
+  // Per name from every address not known to it, in a window of an hour: 10
+  // failures free, then waits of 1 s doubled up to 60 s (at most 10 + 6 +
+  // 58 failures checked in its hour, fewer than 100 in any hour).
+  static constexpr Limite kPorNombre{std::numeric_limits<int>::max(), 10, 1, 60, 60};
   static constexpr Limite kRecuperaciones{3, 0, 0};
   // Wrong pairs of a section's credentials: per address, and from every
   // address (never locked: slowed to one pair checked a second).
@@ -131,6 +132,8 @@ class LimiteIntentos {
   static constexpr std::size_t kMaxClaves = 100000;
   // The parked calls a database's turn holds (see above).
   static constexpr Turn::Places kPlazas{.others = 8, .per_address = 2, .going_first = 256};
+  // The parked attempts a name's turn holds (see above).
+  static constexpr Turn::Places kPlazasNombre{.others = 64, .per_address = 32, .going_first = 256};
 
   // A line the caller logs: level and text (empty: none).
   struct Aviso {
@@ -166,11 +169,6 @@ class LimiteIntentos {
   void Fallido(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion, Aviso& aviso);
   // Neither was known (the call failed before): the attempt counts nothing.
   void Abandonado(const TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion);
-  // Whether an attempt on the account from `direccion` could wait for its
-  // database's turn now, before the database is opened: false only while
-  // every database's turn is taken with no place for a caller from there, and
-  // this process has not seen the name log in from there (it reads nothing).
-  bool PuedeEsperar(Cuenta cuenta, std::string_view nombre, std::string_view direccion);
   // One password recovery of the e-mail from `direccion`: false when its
   // bound refuses it (`aviso` as for Intentar).
   bool Recuperar(TIBDatabase& db, std::string_view email, std::string_view direccion, Aviso& aviso);
@@ -238,6 +236,15 @@ class LimiteIntentos {
   // password was read), and then, whatever `f` did, ends the attempt in
   // flight: counted before it leaves them, so that no other attempt finds it
   // in neither.
+  // Runs `f` on the table of `db`, or on this object's memory under its name
+  // when it has none; no turn.
+  template <class F>
+  auto EnCuenta(TIBDatabase& db, TIntentosAcceso& tabla, F&& f);
+  // A name's turn (its database, kind and key), made when absent; nullptr
+  // when the map is full of turns in use. And the attempt's that holds it
+  // passed on.
+  Turn* TurnoDelNombre(const std::string& clave);
+  void SoltarTurno(const std::string& clave);
   template <class F>
   auto Terminando(TIBDatabase& db, const std::vector<Llave>& llaves, F&& f);
   // The attempts in flight of each key, under its database's name.
@@ -263,11 +270,9 @@ class LimiteIntentos {
   Mapa claves_;
   Mapa direcciones_;
   std::unordered_map<std::string, Instante> conocidas_;  // the last success of a key
-  // The keys (kind, name and address, of any database) that this process
-  // has seen known, and when: PuedeEsperar lets them try.
-  std::unordered_map<std::string, Instante> vistasConocidas_;
-  void VistaConocida(const Llave& llave);
   std::map<std::string, std::unique_ptr<Turn>> turnos_;
+  std::unordered_map<std::string, std::unique_ptr<Turn>> turnosNombre_;
+  std::unordered_set<std::string> tomados_;  // the names' turns held by an attempt
   std::mutex enCursoMu_;
   std::unordered_map<std::string, int> enCurso_;
   std::unordered_map<std::string, Par> pares_;
@@ -282,8 +287,8 @@ LimiteIntentos& LimiteIntentosLogin();
 // made before the password is read (Permitido: it may be; else Rechazo says
 // why), then Correcto or Fallido once the password is known. One that ends
 // with neither (the call failed before) counts nothing. Making it may raise
-// TurnParked (the call runs again when its turn comes) and fails with an
-// error of its own when the database's turn has no place for it.
+// TurnParked (the call runs again when its name's turn comes): nothing
+// before it may write.
 class IntentoAcceso {
  public:
   IntentoAcceso(CallContext& llamada, TIBDatabase& db, LimiteIntentos::Cuenta cuenta, std::string_view nombre);
@@ -305,10 +310,6 @@ class IntentoAcceso {
   LimiteIntentos::Veredicto veredicto_;
   bool enCurso_ = false;
 };
-
-// Fails with the error of a database's turn that has no place for the
-// attempt (LimiteIntentos::PuedeEsperar), before the database is opened.
-void ComprobarEspera(CallContext& llamada, LimiteIntentos::Cuenta cuenta, std::string_view nombre);
 
 // A password recovery on the process's bound (its refusal's line logged once per window).
 bool RecuperacionPermitida(CallContext& llamada, TIBDatabase& db, std::string_view email);

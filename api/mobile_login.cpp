@@ -94,9 +94,6 @@ int LoginBDString(api::CallContext& llamada, const std::string& descripcion, con
         // and line ends around a name are a spelling of it (the log-in and its
         // bound trim them), so the name's check lets them through.
         api::ComprobarTextos({{"login", login, 30, true}, {"password", password, 30}});
-        // A stranger's attempt that could not wait for its database's turn
-        // is refused before the company database is opened.
-        api::ComprobarEspera(llamada, kPersonal, usuarioLogin);
         std::unique_ptr<IModuloDatosSesion> modulo = contexto.CrearModuloDatosSesion();
         if (!modulo) throw Exception("El servicio no crea módulos de datos de sesión");
         AbrirBaseEmpresa(contexto, *modulo, *contexto.GetConexiones()->GetElemento(id), true);

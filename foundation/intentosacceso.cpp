@@ -64,17 +64,14 @@ void TIntentosAcceso::Leer() {
   tr.SetReadsOnAttachment(true);
   TIBQuery q(db_, tr);
   OpenSQL(q,
-          {"SELECT AHORA, DATEADD(MINUTE, :MINUTOS, AHORA) AS LIMITE, DATEADD(DAY, :DIAS, AHORA) AS CONOCIDA,",
+          {"SELECT AHORA, DATEADD(DAY, :DIAS, AHORA) AS CONOCIDA,",
            "(SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='INTENTOS_ACCESO'",
            "AND RDB$FIELD_NAME IN ('DIRECCION_', 'ULTIMO', 'NUMERO_')) AS COLUMNAS,",
            "(SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='ACCESOS_CORRECTOS'",
            "AND RDB$FIELD_NAME='ULTIMO') AS CORRECTOS",
            "FROM (SELECT COALESCE(CAST(:AHORA AS TIMESTAMP), CURRENT_TIMESTAMP) AS AHORA FROM RDB$DATABASE)"},
-          {{"MINUTOS", int32_t(-kMinutos)},
-           {"DIAS", int32_t(-kDiasConocida)},
-           SqlNullIf(!hora_, "AHORA", SqlTimeStamp{hora_.value_or(TDateTime())})});
+          {{"DIAS", int32_t(-kDiasConocida)}, SqlNullIf(!hora_, "AHORA", SqlTimeStamp{hora_.value_or(TDateTime())})});
   ahora_ = q.FieldByName("AHORA").AsDateTime();
-  limite_ = q.FieldByName("LIMITE").AsDateTime();
   conocida_ = q.FieldByName("CONOCIDA").AsDateTime();
   tabla_ = q.FieldByName("COLUMNAS").AsInteger() == 3 && q.FieldByName("CORRECTOS").AsInteger() == 1;
   q.Close();
@@ -127,23 +124,23 @@ auto TIntentosAcceso::Escribir(F&& trabajo) {
 TIntentosAcceso::Estado TIntentosAcceso::LeerEstado(TIBQuery& q, const Llave& llave) {
   const SqlLines select = {"SELECT FIRST 1 NUMERO_, FALLOS, INICIO, COALESCE(ULTIMO, INICIO) AS ULTIMO, AVISADO",
                            "FROM INTENTOS_ACCESO", kDeLaLlave, "ORDER BY NUMERO_ DESC"};
-  if (Abrir(q, select, llave)) return EstadoDeFila(q);
+  if (Abrir(q, select, llave)) return EstadoDeFila(q, llave);
   q.Close();
   TIBTransaction instantanea(db_);
   instantanea.Params = {"read", "concurrency", "nowait"};
   TIBQuery enInstantanea(db_, instantanea);
-  const Estado e = Abrir(enInstantanea, select, llave) ? EstadoDeFila(enInstantanea) : Estado{};
+  const Estado e = Abrir(enInstantanea, select, llave) ? EstadoDeFila(enInstantanea, llave) : Estado{};
   enInstantanea.Close();
   instantanea.Commit();
   return e;
 }
 
 // The state the row q stands on holds; closes q.
-TIntentosAcceso::Estado TIntentosAcceso::EstadoDeFila(TIBQuery& q) {
+TIntentosAcceso::Estado TIntentosAcceso::EstadoDeFila(TIBQuery& q, const Llave& llave) {
   Estado e;
   e.numero = q.FieldByName("NUMERO_").AsInteger();
   e.inicio = q.FieldByName("INICIO").AsDateTime();
-  e.vigente = e.inicio > limite_;
+  e.vigente = e.inicio > FinDeVentana(llave);
   if (e.vigente) {
     e.fallos = q.FieldByName("FALLOS").AsInteger();
     e.ultimo = q.FieldByName("ULTIMO").AsDateTime();
@@ -179,17 +176,21 @@ void TIntentosAcceso::Anotar(TIBQuery& q, TIBSQL& sql, const Llave& llave, const
     Ejecutar(sql, {"DELETE FROM INTENTOS_ACCESO", kDeLaLlave, "AND NUMERO_<:NUMERO_"}, llave, {{"NUMERO_", numero}});
 }
 
+TDateTime TIntentosAcceso::FinDeVentana(const Llave& llave) const {
+  return ahora_.Val - llave.limite.minutos * 60 * kSegundo;
+}
+
 TIntentosAcceso::Juicio TIntentosAcceso::Juzgar(const Limite& l, int fallos, int enCurso, double desdeUltimo,
                                                 double hastaFin) {
   // Whole seconds, up; a thousandth over one (the clocks' rounding) is none.
   auto segundos = [](double s) { return std::max(1, int(std::ceil(s - 0.001))); };
   const int cuenta = fallos + enCurso;
   // Only the attempts in flight fill the bound: they end in a moment.
-  if (cuenta >= l.maximo) return {Turno::Bloqueado, fallos >= l.maximo ? segundos(hastaFin) : 1, false};
+  if (cuenta >= l.maximo) return {Turno::Bloqueado, fallos >= l.maximo ? segundos(hastaFin) : 1};
   const int pausa = l.Pausa(cuenta);
-  if (pausa == 0) return {};
-  if (desdeUltimo < pausa - 0.001) return {Turno::Frenado, segundos(pausa - desdeUltimo), false};
-  return {Turno::Concedido, 0, true};
+  if (enCurso > 0) desdeUltimo = 0;
+  if (pausa == 0 || desdeUltimo >= pausa - 0.001) return {};
+  return {Turno::Frenado, segundos(pausa - desdeUltimo)};
 }
 
 bool TIntentosAcceso::Conocida(const Llave& llave) {
@@ -211,45 +212,41 @@ TIntentosAcceso::Resultado TIntentosAcceso::Paso(const std::vector<Llave>& llave
     // Every key as its latest row stands: one at its bound, or slowed within
     // its pause, refuses the attempt before anything is written.
     std::vector<Estado> estados;
-    std::vector<bool> frenadas;
     for (std::size_t i = 0; i < llaves.size(); ++i) {
       const Estado e = LeerEstado(q, llaves[i]);
       estados.push_back(e);
-      if (!comprobar) {
-        frenadas.push_back(false);
-        continue;
-      }
-      const Juicio j = Juzgar(llaves[i].limite, e.fallos, llaves[i].enCurso,
-                              e.vigente ? (ahora_ - e.ultimo) / kSegundo : 1e9, (e.inicio - limite_) / kSegundo);
+      if (!comprobar) continue;
+      const Juicio j =
+          Juzgar(llaves[i].limite, e.fallos, llaves[i].enCurso, e.vigente ? (ahora_ - e.ultimo) / kSegundo : 1e9,
+                 (e.inicio - FinDeVentana(llaves[i])) / kSegundo);
       if (j.turno == Turno::Bloqueado && e.fallos >= llaves[i].limite.maximo && !e.avisado) {
         // Of the callers that find the key at its bound, the one whose row marking it wins reports it.
         Estado marcado = e;
         marcado.avisado = true;
         Anotar(q, sql, llaves[i], e, marcado);
-        return Resultado{Turno::Bloqueado, i, true, 0, j.espera};
+        return Resultado{Turno::Bloqueado, i, true, e.fallos, j.espera};
       }
-      if (j.turno != Turno::Concedido) return Resultado{j.turno, i, false, 0, j.espera};
-      frenadas.push_back(j.frenada);
+      if (j.turno != Turno::Concedido) return Resultado{j.turno, i, false, e.fallos, j.espera};
     }
     Resultado r;
     bool claveNueva = false;
-    for (std::size_t i = 0; i < llaves.size(); ++i) {
+    for (std::size_t i = 0; i < llaves.size() && contar; ++i) {
       const Estado& e = estados[i];
-      if (!contar && !frenadas[i]) continue;
-      // A running window gains the attempt (or, let through while slowed, its
-      // moment), an ended one starts again from it.
+      // A running window gains the failure, an ended one starts again from it.
       Estado nuevo = e;
-      nuevo.fallos = e.fallos + (contar ? 1 : 0);
+      nuevo.fallos = e.fallos + 1;
       nuevo.inicio = e.vigente ? e.inicio : ahora_;
       nuevo.ultimo = ahora_;
       Anotar(q, sql, llaves[i], e, nuevo);
       claveNueva = claveNueva || e.numero == 0;
-      if (contar && !r.avisar && llaves[i].limite.EmpiezaFreno(nuevo.fallos))
+      if (!r.avisar && llaves[i].limite.EmpiezaFreno(nuevo.fallos))
         r = Resultado{Turno::Concedido, i, true, nuevo.fallos, 0};
     }
-    if (claveNueva)
+    if (claveNueva) {
+      const TDateTime limite = ahora_.Val - kMinutosMaximo * 60 * kSegundo;
       ExecSQL(sql, {"DELETE FROM INTENTOS_ACCESO WHERE INICIO<=:LIMITE AND COALESCE(ULTIMO, INICIO)<=:LIMITE"},
-              {{"LIMITE", SqlTimeStamp{limite_}}});
+              {{"LIMITE", SqlTimeStamp{limite}}});
+    }
     return r;
   });
 }
@@ -269,7 +266,7 @@ void TIntentosAcceso::Exito(const Llave& llave) {
     const Estado cerrar = LeerEstado(q, llave);
     if (cerrar.vigente) {
       Estado cerrado;
-      cerrado.inicio = limite_;
+      cerrado.inicio = FinDeVentana(llave);
       cerrado.ultimo = ahora_;
       Anotar(q, sql, llave, cerrar, cerrado);
     }

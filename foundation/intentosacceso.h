@@ -19,13 +19,15 @@
 // conflict is retried after a short pause (a few milliseconds, longer the
 // more it meets) until the call's deadline (platform/deadline.h; 10 seconds
 // outside a call), and only then reaches the caller. A key may also slow down
-// before its bound: from a count on, one attempt per pause. A success closes
-// its key's window: the row it writes holds a window that ended when it was
-// written (INICIO a window before ULTIMO).
+// before its bound: from a count on, an attempt waits from the key's last
+// failure, longer the more failures it holds. Each key's window has its own
+// length (Limite::minutos). A success closes its key's window: the row it
+// writes holds a window that ended when it was written (INICIO a window
+// before ULTIMO).
 //
-// Rows whose window has ended, and that nothing wrote for a window, are
+// Rows that nothing wrote for the longest window (kMinutosMaximo) are
 // deleted whenever a new key's first row is written, so keys made up by a
-// caller never outlive two windows.
+// caller never outlive two of them.
 //
 // A success is also kept, one row per kind, name and address in
 // ACCESOS_CORRECTOS with the moment of the latest: the addresses where a name
@@ -52,6 +54,7 @@
 // Ownership and lifetime: refers to the attachment it is given, which must
 // outlive it; meant to live for one call. Threads: one at a time, that of the
 // attachment's user.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -67,6 +70,8 @@ class TIBSQL;
 class TIntentosAcceso {
  public:
   static constexpr int kMinutos = 15;
+  // The longest window of any key: rows past it are dropped.
+  static constexpr int kMinutosMaximo = 60;
   static constexpr int kDiasConocida = 30;
 
   // Whose key: a web customer's log-in (by e-mail), a staff member's (by
@@ -74,26 +79,27 @@ class TIntentosAcceso {
   // credentials of an access section (by section); the letter stored in TIPO_.
   enum class Cuenta : char { Web = 'W', Personal = 'P', Recuperacion = 'R', Credenciales = 'A' };
 
-  // How many attempts a key takes in a window: `maximo`, and from `freno`
-  // on (0: never) one per `pausaSegundos` at most, from `frenoFuerte` on (0:
-  // never) one per `pausaFuerte`.
+  // How many attempts a key takes in a window of `minutos` from its first:
+  // `maximo`, and from `freno` failures on (0: never) each attempt waits
+  // from the key's last one `pausaSegundos`, doubled per failure past
+  // `freno`, up to `tope` (0: never doubled).
   struct Limite {
     int maximo = 0;
     int freno = 0;
     int pausaSegundos = 0;
-    int frenoFuerte = 0;
-    int pausaFuerte = 0;
+    int tope = 0;
+    int minutos = kMinutos;
     // The count from which the key slows down: its bound when it never does.
     constexpr int Desde() const { return freno > 0 && freno < maximo ? freno : maximo; }
-    // The pause at `fallos` (below the bound): 0 while it does not slow down.
+    // The wait at `fallos` (below the bound): 0 while it does not slow down.
     constexpr int Pausa(int fallos) const {
-      if (frenoFuerte > 0 && frenoFuerte < maximo && fallos >= frenoFuerte) return pausaFuerte;
-      return fallos >= Desde() && fallos < maximo ? pausaSegundos : 0;
+      if (fallos < Desde() || fallos >= maximo) return 0;
+      const int doble = std::min(fallos - Desde(), 20);
+      return std::min(std::max(tope, pausaSegundos),
+                      int(std::min<long long>(1LL << 30, pausaSegundos * (1LL << doble))));
     }
     // Whether a count of `fallos` begins a slowing (its line says so).
-    constexpr bool EmpiezaFreno(int fallos) const {
-      return fallos < maximo && ((freno > 0 && fallos == freno) || (frenoFuerte > 0 && fallos == frenoFuerte));
-    }
+    constexpr bool EmpiezaFreno(int fallos) const { return fallos < maximo && freno > 0 && fallos == freno; }
   };
   struct Llave {
     Cuenta cuenta;
@@ -113,18 +119,17 @@ class TIntentosAcceso {
     // its bound in its window. Counted: the attempt brought that key to a
     // slowing count (`fallos`). Otherwise false.
     bool avisar = false;
-    int fallos = 0;
+    int fallos = 0;  // that key's failures in its window (refused, or brought to a slowing count)
     int espera = 0;  // refused: seconds until the key lets an attempt through (at least 1)
   };
 
   // What a key makes of one more attempt: `fallos` counted in its running
-  // window (0 when none runs) and `enCurso` in flight, `desdeUltimo` seconds
-  // since its last attempt, `hastaFin` until its window ends. Let through
-  // while it slows down, `frenada`: its pause starts again from this attempt.
+  // window (0 when none runs) and `enCurso` in flight (failures in a moment:
+  // a wait they bring counts from now), `desdeUltimo` seconds since its last
+  // failure, `hastaFin` until its window ends.
   struct Juicio {
     Turno turno = Turno::Concedido;
     int espera = 0;
-    bool frenada = false;
   };
   static Juicio Juzgar(const Limite& l, int fallos, int enCurso, double desdeUltimo, double hastaFin);
 
@@ -141,8 +146,7 @@ class TIntentosAcceso {
   bool Conocida(const Llave& llave);
   // One attempt checked against every key, in their order (Juzgar): the
   // first at its bound (its refusal marked, once per window) or slowed within
-  // its pause refuses it, and the result names it. Nothing is counted; a key
-  // that lets it through while it slows down gets its pause started again.
+  // its wait refuses it, and the result names it. Nothing is counted.
   Resultado Comprobar(const std::vector<Llave>& llaves);
   // One failure on every key (a key whose window has ended starts a new one).
   Resultado Contar(const std::vector<Llave>& llaves);
@@ -170,7 +174,9 @@ class TIntentosAcceso {
   // The keys checked (Comprobar) and, when they let it through, counted (Contar).
   Resultado Paso(const std::vector<Llave>& llaves, bool comprobar, bool contar);
   Estado LeerEstado(TIBQuery& q, const Llave& llave);
-  Estado EstadoDeFila(TIBQuery& q);
+  Estado EstadoDeFila(TIBQuery& q, const Llave& llave);
+  // Windows of the key that began at or before it have ended.
+  TDateTime FinDeVentana(const Llave& llave) const;
   // Writes `nuevo` as the key's row after `antes` and deletes the ones below.
   void Anotar(TIBQuery& q, TIBSQL& sql, const Llave& llave, const Estado& antes, const Estado& nuevo);
 
@@ -179,6 +185,5 @@ class TIntentosAcceso {
   bool leido_ = false;
   bool tabla_ = false;
   TDateTime ahora_;
-  TDateTime limite_;    // windows that began at or before it have ended
   TDateTime conocida_;  // successes at or before it are forgotten
 };

@@ -158,6 +158,12 @@ bool Turn::HasPlace(const Asker& asker) const {
   return int(s.others.size()) < s.places.others && (mine == s.per_address.end() || mine->second < s.places.per_address);
 }
 
+bool Turn::Idle() const {
+  State& s = *state_;
+  std::lock_guard lock(s.mu);
+  return !s.held && s.threads.empty() && s.first.empty() && s.others.empty();
+}
+
 void Turn::Release() {
   std::vector<std::shared_ptr<TurnTicket>> fire;
   {

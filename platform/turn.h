@@ -82,6 +82,8 @@ class Turn {
   bool HasPlace(const Asker& asker) const;
   // By the caller that took it: to the next one, as above.
   void Release();
+  // Whether nobody holds the turn or waits for it (it may be dropped).
+  bool Idle() const;
 
   struct State;
 

@@ -352,7 +352,7 @@ TEST(AccessFamilies, AStrangersWrongPairsNeverTurnTheSectionsRightPairAway) {
         bloqueos += linea == std::string("Acceso rechazado durante 15 minutos: 5 credenciales fallidas de ") +
                                  seccion.clave + " desde la direcci\xC3\xB3n 127.0.0.1";
         frenados += linea == std::string("Acceso frenado: 50 credenciales fallidas de ") + seccion.clave +
-                                 " en 15 minutos; uno por segundo";
+                                 " desde direcciones no conocidas en 15 minutos; uno por segundo";
       }
       EXPECT_EQ(bloqueos, a.bloqueos);
       EXPECT_EQ(frenados, a.frenados);

@@ -167,10 +167,10 @@ TEST_P(BookingAccountsTest, RecoveryAnswersANewRandomPasswordAndNeverSendsOrLogs
   }
 }
 
-// Five failures for an e-mail from one address refuse even the right
-// password from there until the window ends; the owner from another address
-// is not refused.
-TEST_P(BookingAccountsTest, FiveFailuresForAnEmailFromOneAddressRefuseThatAddressUntilTheWindowEnds) {
+// Five failures for an e-mail from one address make even the right password
+// from there wait a second, saying so; the owner from another address is not
+// held up.
+TEST_P(BookingAccountsTest, FiveFailuresForAnEmailFromOneAddressMakeThatAddressWait) {
   auto now = std::chrono::system_clock::now();
   api::LimiteIntentosLogin().SetReloj([&now] { return now; });
   // Four failures and a success: the count starts again.
@@ -181,24 +181,25 @@ TEST_P(BookingAccountsTest, FiveFailuresForAnEmailFromOneAddressRefuseThatAddres
   EXPECT_EQ(Change("MARTA@example.com", "mala", "otra"), kSinCliente);
   EXPECT_EQ(Login("marta@example.com", "mala"), 0);
   // The count is the hotel database's: a process that has never seen it
-  // (another instance, or this one restarted) refuses too.
+  // (another instance, or this one restarted) makes it wait too.
   api::LimiteIntentosLogin().Vaciar();
   // The sixth try, right password: refused (the change says for how long),
-  // and logged once for the window.
+  // each refusal logged as a wait.
   EXPECT_EQ(Login("marta@example.com", "marta2026"), 0);
-  EXPECT_EQ(Change("marta@example.com", "marta2026", "otra"), "Demasiados intentos; espere 900 s");
+  EXPECT_EQ(Change("marta@example.com", "marta2026", "otra"), "Demasiados intentos; espere 1 s");
   EXPECT_EQ(StoredPassword(api_->Db(), 900), "marta2026");
-  EXPECT_EQ(
-      LoggedAt(*api_, "5 intentos fallidos con el email marta@example.com desde la direcci\xC3\xB3n 127.0.0.1", 2), 1);
+  EXPECT_EQ(LoggedAt(*api_,
+                     "Acceso web frenado: espere 1 s; 5 intentos fallidos con el email marta@example.com desde la "
+                     "direcci\xC3\xB3n 127.0.0.1 en 15 minutos",
+                     1),
+            2);
   // Another e-mail from the same address, and the owner from another, log in.
   EXPECT_EQ(Login("siete@example.com", "abc"), 1234567);
   api_->SetClientAddress("127.0.0.2");
   EXPECT_EQ(Login("marta@example.com", "marta2026"), 900);
   api_->SetClientAddress("");
 
-  now += std::chrono::minutes(14);
-  EXPECT_EQ(Login("marta@example.com", "marta2026"), 0);
-  now += std::chrono::minutes(1);
+  now += std::chrono::seconds(1);
   EXPECT_EQ(Login("marta@example.com", "marta2026"), 900);
 }
 

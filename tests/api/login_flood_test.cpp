@@ -1,10 +1,9 @@
 // Strangers' log-ins against the clients they must not shut out, over HTTPS
-// on the real server class: while a database's log-in turn is held, a flood
-// of staff log-ins from many addresses (directly, and through a trusted proxy
-// naming each client) holds no worker and no waiting place, so the booking
-// site's, the gateway's and the staff app's other calls are answered at once,
-// strangers past the turn's places are refused at once, and the staff
-// member's own log-in goes first once the turn is free; a name's failures
+// on the real server class: while one name's log-in is held up, the log-ins
+// of other names from many addresses (directly, and through a trusted proxy
+// naming each client) are answered at once, and so are the booking site's,
+// the gateway's and the staff app's other calls; a second log-in of that
+// name waits for its turn holding no worker; a name's failures
 // from rotating addresses never hold up its owner at his known address (also
 // when another process counted them), its owner's own parallel log-ins all
 // succeed, and a refusal by a bound says so.
@@ -178,14 +177,14 @@ class LoginFloodTest : public ::testing::Test {
   }
 };
 
-// Four workers and six waiting places. A stranger's log-in keeps the company
-// database's turn (its row held elsewhere) while 16 strangers' log-ins from 8
-// addresses arrive and the staff member logs in from where he did before:
-// the site's, the gateway's and the staff app's calls meanwhile are answered
-// within 2 s and never 503; strangers past the turn's places get "Demasiados
-// accesos a la vez" at once; once the turn is free the staff member is in
-// and every stranger is told his password is wrong.
-TEST_F(LoginFloodTest, WhileTheTurnIsHeldStrangersLogInsHoldNoWorkerAndTheOwnerGetsThrough) {
+// Four workers and six waiting places. A stranger's log-in is held up on
+// its name's count (its row held elsewhere) and a second log-in of that name
+// waits for its turn, while 16 strangers' log-ins of other names from 8
+// addresses and the staff member's from a new address arrive one after
+// another: each is answered at once (the strangers told their password is
+// wrong, the staff member in, nobody "Demasiados accesos a la vez"), and the
+// site's, the gateway's and the staff app's calls meanwhile within 2 s.
+TEST_F(LoginFloodTest, WhileOneNamesLogInIsHeldUpOtherNamesLogInsAreAnsweredAtOnce) {
   struct Caso {
     const char* nombre;
     bool porProxy;
@@ -207,42 +206,30 @@ TEST_F(LoginFloodTest, WhileTheTurnIsHeldStrangersLogInsHoldNoWorkerAndTheOwnerG
     });
     api.Context().SetConexiones(mobile_test::ListaConFixture(api.Db()));
     for (const char* seccion : {"Web", "Pasarela"}) api.Ini().WriteString(seccion, "IPsPermitidas", c.otros);
-    Cliente personal(api, c.personal, c.porProxy);
-    ASSERT_EQ(personal.Login("admin", "admin").first, 0);  // where he logs in from
 
     Atasco atasco(api.Db(), "bloqueo", c.porProxy ? "198.51.100.99" : "127.0.1.99");
     EnVuelo vuelo;
-    vuelo.Lanzar("holder",
-                 [&] { return Cliente(api, std::string(c.extranos) + "99", c.porProxy).Login("bloqueo", "x"); });
-    const auto unMomento = std::chrono::milliseconds(300);
-    // Until a stranger's log-in stays out: the turn is held. Each probe has a
-    // name and an address of its own, so that however many are answered
-    // first (a slow machine), none of them is refused by a bound.
-    for (int i = 0;; ++i) {
-      ASSERT_LT(i, 100) << "the turn was never held";
-      const bool respondida = vuelo.Lanzar(
-          "probe",
-          [&, i] {
-            return Cliente(api, std::string(c.extranos) + std::to_string(100 + i), c.porProxy)
-                .Login(std::string("sonda").append(std::to_string(i)), "x");
-          },
-          unMomento);
-      if (!respondida) break;
-    }
-    // One after another, each in or refused before the next: more of them
-    // wait than the pool has waiting places.
+    const auto unMomento = std::chrono::milliseconds(500);
+    EXPECT_FALSE(vuelo.Lanzar(
+        "holder", [&] { return Cliente(api, std::string(c.extranos) + "99", c.porProxy).Login("bloqueo", "x"); },
+        unMomento));
+    EXPECT_FALSE(vuelo.Lanzar(
+        "same name", [&] { return Cliente(api, std::string(c.extranos) + "98", c.porProxy).Login("bloqueo", "y"); },
+        unMomento));
+    const auto aLaVez = std::chrono::seconds(5);
     for (int i = 0; i < 16; ++i)
-      vuelo.Lanzar(
+      EXPECT_TRUE(vuelo.Lanzar(
           "stranger",
           [&, i] {
             return Cliente(api, std::string(c.extranos) + std::to_string(1 + i % 8), c.porProxy)
                 .Login("u" + std::to_string(i), "x");
           },
-          unMomento);
-    vuelo.Lanzar(
-        "staff", [&] { return personal.Login("admin", "admin"); }, unMomento);
+          aLaVez))
+          << i;
+    EXPECT_TRUE(vuelo.Lanzar(
+        "staff", [&] { return Cliente(api, c.personal, c.porProxy).Login("admin", "admin"); }, aLaVez));
 
-    // The other callers, while all that waits.
+    // The other callers, while the name's log-ins wait.
     Cliente otro(api, c.otros, c.porProxy);
     for (int vuelta = 0; vuelta < 3; ++vuelta)
       for (const char* metodo :
@@ -253,25 +240,16 @@ TEST_F(LoginFloodTest, WhileTheTurnIsHeldStrangersLogInsHoldNoWorkerAndTheOwnerG
         EXPECT_EQ(r.status, 200) << r.body;
         EXPECT_LE(std::chrono::duration<double>(Clock::now() - inicio).count(), 2.0);
       }
-    vuelo.EsperarA(8, kSinTurno);
     atasco.Soltar();
 
-    int refusedAtOnce = 0, wrong = 0;
+    int wrong = 0;
     for (const EnVuelo::Respuesta& r : vuelo.Esperar()) {
       SCOPED_TRACE(r.quien + ": " + r.texto);
-      if (r.quien == "staff") {
-        EXPECT_EQ(r.valor, 0);
-      } else if (r.texto.rfind(kSinTurno, 0) == 0) {
-        ++refusedAtOnce;
-        EXPECT_LE(r.segundos, 2.0);
-      } else if (r.quien != "holder") {
-        EXPECT_EQ(r.texto, kIncorrecta);
-        wrong += r.texto == kIncorrecta;
-      }
+      EXPECT_EQ(r.texto.find(kSinTurno), std::string::npos);
+      if (r.quien == "staff") EXPECT_EQ(r.valor, 0);
+      else if (r.quien == "stranger") wrong += r.texto == kIncorrecta;
     }
-    // Eight places for them, two per address: the others were refused.
-    EXPECT_GE(refusedAtOnce, 8);
-    EXPECT_GE(wrong, 7);
+    EXPECT_EQ(wrong, 16);
   }
 }
 
@@ -311,10 +289,11 @@ TEST_F(LoginFloodTest, StrangersFromRotatingAddressesNeverHoldUpTheOwnerAtHisAdd
 }
 
 // Before 10 failures on the name an address with none of its own is let
-// through; an address's own 5 failures refuse it until its window ends, saying
-// how long, in the staff log-in and the web password change; the web log-in
-// keeps its 0.
-TEST_F(LoginFloodTest, ARefusalByABoundSaysHowLongToWait) {
+// through. An address's own failures past five make it wait from the last
+// one 1, 2, 4 ... s, saying how long in the staff log-in and the web
+// password change, the web log-in keeping its 0; a minute after the last
+// failure the right password is in.
+TEST_F(LoginFloodTest, ARefusalByABoundSaysHowLongToWaitAndTheWaitEndsAMinuteAfterTheLastFailure) {
   auto now = std::chrono::system_clock::now();
   api::LimiteIntentosLogin().SetReloj([&now] { return now; });
   mobile_test::MobileApi m(schema::Kind::Hotel);
@@ -325,22 +304,48 @@ TEST_F(LoginFloodTest, ARefusalByABoundSaysHowLongToWait) {
   m.Api().SetClientAddress("192.0.2.20");
   EXPECT_EQ(m.Login("admin", "admin").valor, 0);  // nine failures elsewhere: let through
 
-  now += LimiteIntentos::kVentana;  // the name's failures are over
-  m.Api().SetClientAddress("203.0.113.5");
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(m.Login("admin", "mala").error, kIncorrecta) << i;
-  now += std::chrono::seconds(60);
-  const mobile_test::Respuesta personal = m.Login("admin", "admin");
-  EXPECT_EQ(personal.valor, -1);
-  EXPECT_EQ(personal.error, "Demasiados intentos; espere 840 s");
-
+  now += std::chrono::hours(1);  // the name's failures are over
   ApiServer web(schema::Kind::Hotel);
   web.Ini().WriteString("Web", "IPsPermitidas", "203.0.113.0/24");
   web.SetClientAddress("203.0.113.5");
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(api_test::ResultInt(web.Get("HacerLogin/marta%40example.com/mala")), 0) << i;
-  now += std::chrono::seconds(30);
-  EXPECT_EQ(api_test::ResultInt(web.Get("HacerLogin/marta%40example.com/marta2026")), 0);
-  EXPECT_EQ(api_test::ResultText(web.Get("CambioPass/marta%40example.com/marta2026/nueva2027")),
-            "Demasiados intentos; espere 870 s");
+  m.Api().SetClientAddress("203.0.113.5");
+  struct Paso {
+    const char* que;
+    int segundos;  // the clock moves on by this much first
+    bool mala;     // a wrong password
+    const char* personal;
+    int web;
+    const char* cambio;
+  };
+  const char* const kMala = kIncorrecta.c_str();
+  const Paso pasos[] = {
+      {"five failures", 0, true, kMala, 0, ""},
+      {"right at once", 0, false, "Demasiados intentos; espere 1 s", 0, "Demasiados intentos; espere 1 s"},
+      {"a second later, wrong", 1, true, kMala, 0, ""},
+      {"right at once", 0, false, "Demasiados intentos; espere 2 s", 0, "Demasiados intentos; espere 2 s"},
+      {"a second later", 1, false, "Demasiados intentos; espere 1 s", 0, "Demasiados intentos; espere 1 s"},
+      {"two seconds later, wrong", 1, true, kMala, 0, ""},
+      {"three wrong more, as the waits let them", 4, true, kMala, 0, ""},
+      {"", 8, true, kMala, 0, ""},
+      {"", 16, true, kMala, 0, ""},
+      {"right, half a minute later", 30, false, "Demasiados intentos; espere 2 s", 0,
+       "Demasiados intentos; espere 2 s"},
+      {"a minute after the last failure", 30, false, "", 900, ""},
+  };
+  for (const Paso& p : pasos) {
+    SCOPED_TRACE(p.que);
+    now += std::chrono::seconds(p.segundos);
+    for (int i = 0; i < (p.que == std::string("five failures") ? 5 : 1); ++i) {
+      const mobile_test::Respuesta personal = m.Login("admin", p.mala ? "mala" : "admin");
+      EXPECT_EQ(personal.error, p.personal);
+      EXPECT_EQ(api_test::ResultInt(web.Get(p.mala ? "HacerLogin/marta%40example.com/mala"
+                                                   : "HacerLogin/marta%40example.com/marta2026")),
+                p.web);
+      if (!p.mala && *p.cambio) {
+        EXPECT_EQ(api_test::ResultText(web.Get("CambioPass/marta%40example.com/marta2026/nueva2027")), p.cambio);
+      }
+    }
+  }
 }
 
 // The owner's own log-ins in parallel from his address: 8 threads one after
@@ -423,7 +428,7 @@ TEST_F(LoginFloodTest, AnotherProcesssFailuresSlowTheNameButNotTheOwnerAtHerAddr
     web.SetClientAddress("192.0.2.31");
     EXPECT_EQ(api_test::ResultInt(web.Get("HacerLogin/marta%40example.com/marta2026")), 0);
     EXPECT_EQ(api_test::ResultText(web.Get("CambioPass/marta%40example.com/marta2026/nueva2027")),
-              "Demasiados intentos; espere 9 s");
+              "Demasiados intentos; espere 3 s");
   }
 }
 

@@ -1,8 +1,9 @@
 // The one bound on log-in attempts: keys by the account name as the database
 // matches it (blanks trimmed, letters in any case), web and staff accounts
-// apart; per name and address 5 failures, per name from everywhere but its
-// known addresses a slowing that never locks; attempts in flight no failures
-// but no more checked at once from a stranger's address than its bound;
+// apart; per name and address 5 failures free, then waits that grow with
+// them; per name from everywhere but its known addresses waits that keep it
+// under 100 failures an hour; never a lock; attempts in flight no failures
+// but no more checked at once from an address than its bound;
 // counts shared through the database by several processes, in memory for a
 // database without the tables; over HTTPS the staff log-in of the mobile app
 // and the web log-in, with passwords compared exactly.
@@ -59,8 +60,9 @@ TEST(LoginLimit, AnAccountIsOneKeyWhateverItsBlanksAndLetterCase) {
     EXPECT_EQ(LimiteIntentos::Clave(c.name), c.key);
   }
 
-  // Five failures under as many spellings lock the account from that
-  // address until the window ends, not from another, nor its neighbours.
+  // Five failures under as many spellings make the account wait from that
+  // address, saying so, not from another, nor its neighbours; the wait ends
+  // a second after the last failure.
   LimiteIntentos limite;
   auto now = Clock::now();
   limite.SetReloj([&now] { return now; });
@@ -69,22 +71,19 @@ TEST(LoginLimit, AnAccountIsOneKeyWhateverItsBlanksAndLetterCase) {
     EXPECT_TRUE(limite.Intentar(Cuenta::Web, name, "192.0.2.1", aviso).permitido) << name;
     limite.Fallido(Cuenta::Web, name, "192.0.2.1", aviso);
   }
-  now += std::chrono::minutes(1);
   LimiteIntentos::Veredicto v = limite.Intentar(Cuenta::Web, "ANA@x.com  ", "192.0.2.1", aviso);
   EXPECT_FALSE(v.permitido);
-  EXPECT_EQ(v.espera, 14 * 60);
-  EXPECT_EQ(aviso.nivel, 2);
-  EXPECT_EQ(aviso.texto, "Acceso web rechazado durante 15 minutos: 5 intentos fallidos con el email ana@x.com desde "
-                         "la direcci\xC3\xB3n 192.0.2.1");
-  EXPECT_FALSE(limite.Intentar(Cuenta::Web, "ana@x.com", "192.0.2.1", aviso).permitido);
-  EXPECT_EQ(aviso.texto, "");  // once per window
+  EXPECT_EQ(v.espera, 1);
+  EXPECT_EQ(aviso.nivel, 1);
+  EXPECT_EQ(aviso.texto, "Acceso web frenado: espere 1 s; 5 intentos fallidos con el email ana@x.com desde "
+                         "la direcci\xC3\xB3n 192.0.2.1 en 15 minutos");
   for (const auto& [cuenta, name, direccion] :
        {std::tuple{Cuenta::Web, "ana@x.com", "192.0.2.2"}, std::tuple{Cuenta::Personal, "ana@x.com", "192.0.2.1"},
         std::tuple{Cuenta::Web, "eva@x.com", "192.0.2.1"}}) {
     EXPECT_TRUE(limite.Intentar(cuenta, name, direccion, aviso).permitido) << name << direccion;
     limite.Exito(cuenta, name, direccion);
   }
-  now += LimiteIntentos::kVentana;
+  now += std::chrono::seconds(1);
   EXPECT_TRUE(limite.Intentar(Cuenta::Web, "ana@x.com", "192.0.2.1", aviso).permitido);
 }
 
@@ -144,7 +143,10 @@ TEST(LoginLimit, ASectionsPairIsComparedOnlyAsTheBoundsLetIt) {
   const char* const kNueva = "198.51.100.200";
   const char* const kBloqueo =
       "Acceso rechazado durante 15 minutos: 5 credenciales fallidas de [web] desde la direcci\xC3\xB3n 203.0.113.66";
-  const char* const kFreno = "Acceso frenado: 50 credenciales fallidas de [web] en 15 minutos; uno por segundo";
+  const char* const kFreno =
+      "Acceso frenado: 50 credenciales fallidas de [web] desde direcciones no conocidas en 15 minutos; uno por segundo";
+  const char* const kFrenoTrasProxy =
+      "Acceso frenado: 51 credenciales fallidas de [web] desde direcciones no conocidas en 15 minutos; uno por segundo";
   const Paso pasos[] = {
       {"the site's right pair", 1, 0, kSitio, false, true, Credenciales::Correctas, 1, ""},
       {"five wrong pairs from a guesser", 5, 0, kAdivino, false, false, Credenciales::Incorrectas, 5, ""},
@@ -167,6 +169,13 @@ TEST(LoginLimit, ASectionsPairIsComparedOnlyAsTheBoundsLetIt) {
       {"as it ends", 1, 1, kAdivino, false, true, Credenciales::Correctas, 1, ""},
       {"a new address's wrong pair, the section's window ended too", 1, 0, "", false, false, Credenciales::Incorrectas,
        1, ""},
+      // Past fifty with the proxy's pairs, which it never slows: no line
+      // says it slows until a pair it holds is counted.
+      {"49 wrong pairs from the proxy's shared address", 49, 0, "127.0.0.2", true, false, Credenciales::Incorrectas, 49,
+       ""},
+      {"a new address's wrong pair a second later", 1, 1, "", false, false, Credenciales::Incorrectas, 1,
+       kFrenoTrasProxy},
+      {"another in that second", 1, 0, "", false, false, Credenciales::Frenadas, 0, ""},
   };
   int otra = 0;
   for (const Paso& p : pasos) {
@@ -248,8 +257,8 @@ bool Fallar(LimiteIntentos& limite, TIBDatabase& db, Cuenta cuenta, const std::s
 }
 
 // Two service processes on one database, each with its own bound and its
-// own attachment: the failures of one refuse that address in the other, the
-// refusal is logged once between them, and a success in either clears it.
+// own attachment: the failures of one make that address wait in the other,
+// each refusal saying so, and a success in either clears it.
 TEST_F(LoginLimitDbTest, TwoProcessesOnOneDatabaseShareTheAccountCounts) {
   const std::unique_ptr<TIBDatabase> otra = Otra();
   struct Caso {
@@ -259,46 +268,64 @@ TEST_F(LoginLimitDbTest, TwoProcessesOnOneDatabaseShareTheAccountCounts) {
   for (const Caso& c : {Caso{"cleared where it failed", false}, Caso{"cleared by the other", true}}) {
     SCOPED_TRACE(c.name);
     LimiteIntentos uno, dos;
+    uno.SetReloj([this] { return now_; });
+    dos.SetReloj([this] { return now_; });
     LimiteIntentos::Aviso aviso;
     for (const char* name : {"ana@x.com", "Ana@x.com ", " ANA@X.COM", "ana@x.com\t"})
       EXPECT_TRUE(Fallar(uno, t.db, Cuenta::Web, name, "192.0.2.1"));
     EXPECT_TRUE(Fallar(dos, *otra, Cuenta::Web, "ANA@x.com", "192.0.2.1"));
     EXPECT_FALSE(dos.Intentar(*otra, Cuenta::Web, "ana@x.com", "192.0.2.1", aviso).permitido);
-    EXPECT_EQ(aviso.texto, "Acceso web rechazado durante 15 minutos: 5 intentos fallidos con el email ana@x.com "
-                           "desde la direcci\xC3\xB3n 192.0.2.1");
+    const std::string espera = "Acceso web frenado: espere 1 s; 5 intentos fallidos con el email ana@x.com desde la "
+                               "direcci\xC3\xB3n 192.0.2.1 en 15 minutos";
+    EXPECT_EQ(aviso.texto, espera);
     EXPECT_FALSE(uno.Intentar(t.db, Cuenta::Web, " ana@x.com", "192.0.2.1", aviso).permitido);
-    EXPECT_EQ(aviso.texto, "");  // once per window, whichever process logged it
+    EXPECT_EQ(aviso.texto, espera);
     EXPECT_TRUE(uno.Intentar(t.db, Cuenta::Personal, "ana@x.com", "192.0.2.1", aviso).permitido);
     uno.Abandonado(t.db, Cuenta::Personal, "ana@x.com", "192.0.2.1");
     (c.clearedByTheOther ? dos : uno).Exito(c.clearedByTheOther ? *otra : t.db, Cuenta::Web, "Ana@X.com", "192.0.2.1");
     EXPECT_TRUE(uno.Intentar(t.db, Cuenta::Web, "ana@x.com", "192.0.2.1", aviso).permitido);
+    uno.Abandonado(t.db, Cuenta::Web, "ana@x.com", "192.0.2.1");
     EXPECT_TRUE(dos.Intentar(*otra, Cuenta::Web, "ana@x.com", "192.0.2.1", aviso).permitido);
+    dos.Abandonado(*otra, Cuenta::Web, "ana@x.com", "192.0.2.1");
     t.ExecCommitted("DELETE FROM INTENTOS_ACCESO");
     t.ExecCommitted("DELETE FROM ACCESOS_CORRECTOS");
   }
 }
 
-// Ten attempts at once on one account from one address, each on an
-// attachment of its own: from an address the name does not know, five get
-// their password checked, no more (the others would exceed its bound if all
-// were wrong); from one it knows, all ten.
-TEST_F(LoginLimitDbTest, TenAttemptsAtOnceFromAStrangersAddressGetFivePasswordsChecked) {
-  constexpr int kHilos = 10;
+// Attempts at once on one account from one address, each on an attachment
+// of its own and each ended as its password was found: wrong ones get five
+// passwords checked, no more, from an address the name knows as from one it
+// does not; right ones from a new address are all let in (none waits behind
+// another name, and none in flight counts as a failure).
+TEST_F(LoginLimitDbTest, AttemptsAtOnceFromOneAddressCheckNoMoreWrongPasswordsThanItsBoundAndLetEveryRightOneIn) {
+  constexpr int kHilos = 20;
   std::vector<std::unique_ptr<TIBDatabase>> bases;
   for (int i = 0; i < kHilos; ++i) bases.push_back(Otra());
   struct Caso {
     const char* name;
     bool conocida;
+    bool correcta;
     int comprobadas;
   };
-  for (const Caso& c : {Caso{"a stranger's address", false, 5}, Caso{"the owner's address", true, kHilos}}) {
+  const Caso casos[] = {
+      {"wrong, from a stranger's address", false, false, 5},
+      {"wrong, from the owner's address", true, false, 5},
+      {"right, from a new address", false, true, kHilos},
+  };
+  for (const Caso& c : casos) {
     SCOPED_TRACE(c.name);
+    t.ExecCommitted("DELETE FROM INTENTOS_ACCESO");
+    t.ExecCommitted("DELETE FROM ACCESOS_CORRECTOS");
     LimiteIntentos limite;
+    limite.SetReloj([this] { return now_; });
     if (c.conocida) limite.Exito(t.db, Cuenta::Personal, "admin", "203.0.113.5");
     std::atomic<int> comprobadas{0};
     support::ALaVez(kHilos, [&](int i) {
       LimiteIntentos::Aviso aviso;
-      comprobadas += limite.Intentar(*bases[i], Cuenta::Personal, "admin", "203.0.113.5", aviso).permitido;
+      if (!limite.Intentar(*bases[i], Cuenta::Personal, "admin", "203.0.113.5", aviso).permitido) return;
+      ++comprobadas;
+      if (c.correcta) limite.Exito(*bases[i], Cuenta::Personal, "admin", "203.0.113.5");
+      else limite.Fallido(*bases[i], Cuenta::Personal, "admin", "203.0.113.5", aviso);
     });
     EXPECT_FALSE(HasFailure());
     EXPECT_EQ(comprobadas, c.comprobadas);
@@ -386,10 +413,11 @@ TEST_F(LoginLimitDbTest, OneUsersLogInsAtOnceThroughTwoProcessesNeverFailNorCoun
             "1");
 }
 
-// A stranger's thousand failures from one address lock that address alone:
-// five passwords checked, the name's own count stops there, and its owner
-// logs in from elsewhere.
-TEST_F(LoginLimitDbTest, AStrangersThousandFailuresFromOneAddressDoNotStopTheOwnerFromAnother) {
+// A stranger's failures from one address, one every half second for 500
+// s: five passwords checked, then one after waits from his last failure of
+// 1, 2, 4 ... s up to 60 s (18 in all); a minute after he stops, the owner
+// from another address logs in.
+TEST_F(LoginLimitDbTest, AStrangersFailuresFromOneAddressWaitLongerEachTimeAndEndAMinuteAfterHeStops) {
   LimiteIntentos limite;
   limite.SetReloj([this] { return now_; });
   LimiteIntentos::Aviso aviso;
@@ -398,61 +426,57 @@ TEST_F(LoginLimitDbTest, AStrangersThousandFailuresFromOneAddressDoNotStopTheOwn
     comprobadas += Fallar(limite, t.db, Cuenta::Personal, "admin", "203.0.113.66");
     now_ += std::chrono::milliseconds(500);
   }
-  EXPECT_EQ(comprobadas, 5);
+  EXPECT_EQ(comprobadas, 18);
+  now_ += std::chrono::seconds(60);
   EXPECT_TRUE(limite.Intentar(t.db, Cuenta::Personal, "admin", "198.51.100.1", aviso).permitido);
   limite.Exito(t.db, Cuenta::Personal, "admin", "198.51.100.1");
-  EXPECT_EQ(t.Valor("SELECT FIRST 1 FALLOS FROM INTENTOS_ACCESO WHERE TIPO_='P' AND DIRECCION_='' ORDER BY NUMERO_ "
-                    "DESC"),
-            "5");
+  EXPECT_TRUE(limite.Intentar(t.db, Cuenta::Personal, "admin", "203.0.113.66", aviso).permitido);
+  limite.Exito(t.db, Cuenta::Personal, "admin", "203.0.113.66");
 }
 
-// Fifty addresses trying five times each, 3 seconds apart: from the tenth
-// failure on the name takes one attempt per 10 seconds from them, from the
-// fiftieth one per 60 seconds (each line once); it never locks: an address
-// where the name logged in gets through all along, and a new one is told how
-// long to wait, then let in.
-TEST_F(LoginLimitDbTest, FromTenFailuresTheNameSlowsOthersDownAndFromFiftyMoreButNeverLocks) {
+// Strangers trying a name from a new address every 10 seconds for three hours:
+// in no hour does the name get more than 100 passwords checked from them,
+// yet it never locks: its owner's known address gets in every time, and a
+// new address of his gets in once the name's wait since the last failure
+// (at most 60 s) has passed.
+TEST_F(LoginLimitDbTest, ANamesFailuresFromEverNewAddressesAreAtMostAHundredAnHourAndNeverLockItsOwner) {
   LimiteIntentos limite;
   limite.SetReloj([this] { return now_; });
   limite.Exito(t.db, Cuenta::Web, "ana@x.com", "192.0.2.200");
   LimiteIntentos::Aviso aviso;
-  int comprobadas = 0, frenadas = 0;
+  std::vector<int> comprobadas;  // the second of each
   std::vector<std::string> avisos;
-  for (int a = 1; a <= 50; ++a)
-    for (int i = 0; i < 5; ++i) {
-      const std::string direccion = "192.0.2." + std::to_string(a);
-      const LimiteIntentos::Veredicto v = limite.Intentar(t.db, Cuenta::Web, "ana@x.com", direccion, aviso);
-      if (v.permitido) {
-        ++comprobadas;
-        limite.Fallido(t.db, Cuenta::Web, "ana@x.com", direccion, aviso);
-        if (!aviso.texto.empty()) avisos.push_back(aviso.texto);
-      } else {
-        ++frenadas;
-        EXPECT_GE(v.espera, 1);
-        EXPECT_LE(v.espera, comprobadas >= 50 ? 60 : 10);
-      }
-      now_ += std::chrono::seconds(3);
-      if (i == 4) {
-        EXPECT_TRUE(limite.Intentar(t.db, Cuenta::Web, "ana@x.com", "192.0.2.200", aviso).permitido) << a;
-        limite.Exito(t.db, Cuenta::Web, "ana@x.com", "192.0.2.200");
-      }
+  for (int s = 0; s < 3 * 3600; s += 10) {
+    const std::string direccion =
+        "10." + std::to_string(s / 65536) + "." + std::to_string(s / 256 % 256) + "." + std::to_string(s % 256);
+    if (Fallar(limite, t.db, Cuenta::Web, "ana@x.com", direccion)) comprobadas.push_back(s);
+    if (s % 600 == 0) {
+      ASSERT_TRUE(limite.Intentar(t.db, Cuenta::Web, "ana@x.com", "192.0.2.200", aviso).permitido) << s;
+      limite.Exito(t.db, Cuenta::Web, "ana@x.com", "192.0.2.200");
     }
-  EXPECT_GT(comprobadas, 50);
-  EXPECT_GT(frenadas, 0);
-  EXPECT_EQ(avisos, (std::vector<std::string>{
-                        "Acceso web frenado: 10 intentos fallidos con el email ana@x.com en 15 minutos; uno cada 10 "
-                        "segundos",
-                        "Acceso web frenado: 50 intentos fallidos con el email ana@x.com en 15 minutos; uno cada 60 "
-                        "segundos"}));
-  // A new address 20 seconds after a failure: told to wait, then let in.
-  now_ += std::chrono::seconds(60);
-  ASSERT_TRUE(Fallar(limite, t.db, Cuenta::Web, "ana@x.com", "192.0.2.99"));
+    now_ += std::chrono::seconds(10);
+  }
+  for (std::size_t i = 0; i < comprobadas.size(); ++i) {
+    std::size_t j = i;
+    while (j < comprobadas.size() && comprobadas[j] < comprobadas[i] + 3600) ++j;
+    ASSERT_LE(j - i, 100u) << "from second " << comprobadas[i];
+  }
+  EXPECT_GT(comprobadas.size(), 3u * 50);
+  // Another name's 16 failures a minute apart: a new address waits the
+  // name's 60 s from the last.
+  for (int i = 0; i < 16; ++i) {
+    now_ += std::chrono::seconds(61);
+    ASSERT_TRUE(Fallar(limite, t.db, Cuenta::Web, "eva@x.com", "10.255.0." + std::to_string(i))) << i;
+  }
   now_ += std::chrono::seconds(20);
-  const LimiteIntentos::Veredicto espera = limite.Intentar(t.db, Cuenta::Web, "ana@x.com", "198.51.100.1", aviso);
+  const LimiteIntentos::Veredicto espera = limite.Intentar(t.db, Cuenta::Web, "eva@x.com", "198.51.100.1", aviso);
   EXPECT_FALSE(espera.permitido);
   EXPECT_EQ(espera.espera, 40);
+  EXPECT_EQ(aviso.texto, "Acceso web frenado: espere 40 s; 16 intentos fallidos con el email eva@x.com desde "
+                         "direcciones no conocidas en 60 minutos");
   now_ += std::chrono::seconds(40);
-  EXPECT_TRUE(limite.Intentar(t.db, Cuenta::Web, "ana@x.com", "198.51.100.1", aviso).permitido);
+  EXPECT_TRUE(limite.Intentar(t.db, Cuenta::Web, "eva@x.com", "198.51.100.1", aviso).permitido);
+  limite.Exito(t.db, Cuenta::Web, "eva@x.com", "198.51.100.1");
 }
 
 // A database without the tables (not upgraded) is counted in the process's
@@ -468,8 +492,8 @@ TEST(LoginLimit, ADatabaseWithoutTheTablesIsCountedInMemoryForItselfAlone) {
     LimiteIntentos::Aviso aviso;
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(Fallar(limite, sin.db, Cuenta::Personal, "Admin", "")) << i;
     EXPECT_FALSE(limite.Intentar(sin.db, Cuenta::Personal, "admin", "", aviso).permitido);
-    EXPECT_EQ(aviso.texto, "Acceso rechazado durante 15 minutos: 5 intentos fallidos del usuario admin desde la "
-                           "direcci\xC3\xB3n -");
+    EXPECT_EQ(aviso.texto, "Acceso frenado: espere 1 s; 5 intentos fallidos del usuario admin desde la "
+                           "direcci\xC3\xB3n - en 15 minutos");
     EXPECT_TRUE(Fallar(limite, con.db, Cuenta::Personal, "admin", ""));
     EXPECT_TRUE(limite.Intentar(Cuenta::Personal, "admin", "", aviso).permitido);  // nor under no database
     EXPECT_EQ(con.Valor("SELECT COUNT(*) FROM INTENTOS_ACCESO WHERE DIRECCION_='-'"), "1");
@@ -493,10 +517,11 @@ int Count(const ApiServer& api, int level, const std::string& text) {
   return n;
 }
 
-// 300 wrong staff passwords from one address: from the sixth on every
-// attempt from there is refused, the right password too, until the window
-// of the first failure ends; the owner from another address logs in.
-TEST_F(LoginLimitApiTest, ThreeHundredWrongStaffPasswordsLockTheirAddressNotTheOwnersUntilTheWindowEnds) {
+// 300 wrong staff passwords from one address at once: five are checked,
+// every other attempt from there is told to wait a second, the right
+// password too, while the owner from another address logs in; a minute
+// later the right password from there is in.
+TEST_F(LoginLimitApiTest, ThreeHundredWrongStaffPasswordsFromOneAddressWaitAndNeverLockTheOwner) {
   mobile_test::MobileApi m(schema::Kind::Hotel);
   m.Api().SetClientAddress("203.0.113.66");
   const char* spellings[] = {"admin", "Admin", "admin ", " ADMIN", "admin\t"};
@@ -508,28 +533,27 @@ TEST_F(LoginLimitApiTest, ThreeHundredWrongStaffPasswordsLockTheirAddressNotTheO
                        "a incorrecta.");
   }
   // The count is the company database's: a process that has never seen it
-  // (another instance, or this one restarted) refuses too.
+  // (another instance, or this one restarted) makes it wait too.
   api::LimiteIntentosLogin().Vaciar();
-  EXPECT_EQ(m.Login("admin", "admin").valor, -1);  // the sixth, with the right password
+  const mobile_test::Respuesta sexta = m.Login("admin", "admin");  // the sixth, with the right password
+  EXPECT_EQ(sexta.valor, -1);
+  EXPECT_EQ(sexta.error, "Demasiados intentos; espere 1 s");
   for (int i = 6; i < 300; ++i) ASSERT_EQ(m.Login("admin", "wrong-" + std::to_string(i)).valor, -1) << i;
-  EXPECT_EQ(m.Login("admin", "admin").valor, -1);
   m.Api().SetClientAddress("198.51.100.1");
   EXPECT_EQ(m.Login("admin", "admin").valor, 0);
   m.Api().SetClientAddress("203.0.113.66");
-  now_ += std::chrono::minutes(14);
-  EXPECT_EQ(m.Login("admin", "admin").valor, -1);
   now_ += std::chrono::minutes(1);
   const mobile_test::Respuesta ok = m.Login("admin", "admin");
   EXPECT_EQ(ok.valor, 0) << ok.error;
-  // The database checked five wrong passwords, no more; the refusal was logged once.
+  // The database checked five wrong passwords, no more; each refusal said it was a wait.
   EXPECT_EQ(Count(m.Api(), 2,
                   "Corvana Mobile. Error haciendo login. Usuario o contrase\xC3\xB1"
                   "a incorrectas."),
             5);
-  EXPECT_EQ(Count(m.Api(), 2,
-                  "Acceso rechazado durante 15 minutos: 5 intentos fallidos del usuario admin desde la "
-                  "direcci\xC3\xB3n 203.0.113.66"),
-            1);
+  EXPECT_EQ(Count(m.Api(), 1,
+                  "Acceso frenado: espere 1 s; 5 intentos fallidos del usuario admin desde la "
+                  "direcci\xC3\xB3n 203.0.113.66 en 15 minutos"),
+            295);
   // A log-in starts the count again.
   EXPECT_EQ(m.Login("admin", "wrong").valor, -1);
   EXPECT_EQ(m.Login("admin", "admin").valor, 0);
@@ -577,7 +601,7 @@ TEST_F(LoginLimitApiTest, WebLogInsShareTheCountOfTheEmailTheDatabaseMatchesAndC
       EXPECT_EQ(login(email, "mala"), 0) << email << "|";
     EXPECT_EQ(login("marta@example.com", "marta2026"), 0);
     EXPECT_EQ(login("marta@example.com  ", "marta2026"), 0);
-    now_ += LimiteIntentos::kVentana;
+    now_ += std::chrono::seconds(1);  // the address's wait after five failures
     EXPECT_EQ(login("marta@example.com", "marta2026"), 900);
   }
 }

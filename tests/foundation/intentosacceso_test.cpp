@@ -37,7 +37,7 @@ constexpr double kSegundo = kMinuto / 60;
 constexpr double kMs = kSegundo / 1000;
 
 const TIntentosAcceso::Limite kCinco{5, 0, 0};
-// Slows from 3 (one per 10 seconds), locks at 6.
+// Slows from 3 (10 seconds from the last failure, never more), locks at 6.
 const TIntentosAcceso::Limite kFrenada{6, 3, 10};
 
 Llave Par(const std::string& clave, const std::string& direccion = "192.0.2.1", Cuenta cuenta = Cuenta::Web) {
@@ -201,20 +201,20 @@ TEST_F(IntentosAccesoTest, ABurstFromManyAttachmentsGetsNoMoreThanTheBound) {
   EXPECT_EQ(Fila(llaves[1]), "5/N");
 }
 
-// A new key's row removes the rows whose window has ended (and only them),
-// so names made up by a caller do not pile up.
-TEST_F(IntentosAccesoTest, ANewRowRemovesTheRowsWhoseWindowEnded) {
+// A new key's row removes the rows that nothing wrote for the longest
+// window, an hour (and only them), so names made up by a caller do not pile up.
+TEST_F(IntentosAccesoTest, ANewRowRemovesTheRowsNothingWroteForAnHour) {
   Tomar(t.db, {Par("viejo1")}, t0);
   Tomar(t.db, {Par("viejo2", "192.0.2.9", Cuenta::Personal)}, t0);
   Tomar(t.db, {Par("reciente")}, t0 + kMs);
-  Tomar(t.db, {Par("recuente")}, t0 + 10 * kMinuto);
+  Tomar(t.db, {Par("recuente")}, t0 + 40 * kMinuto);
   // A turn on an existing row removes nothing.
-  Tomar(t.db, {Par("recuente")}, t0 + 15 * kMinuto);
+  Tomar(t.db, {Par("recuente")}, t0 + 60 * kMinuto);
   EXPECT_EQ(t.Valor("SELECT COUNT(*) FROM INTENTOS_ACCESO"), "4");
-  Tomar(t.db, {Par("inventado")}, t0 + 15 * kMinuto);
+  Tomar(t.db, {Par("inventado")}, t0 + 60 * kMinuto);
   EXPECT_EQ(t.Valor("SELECT LIST(CLAVE_, ',') FROM (SELECT CLAVE_ FROM INTENTOS_ACCESO ORDER BY CLAVE_)"),
             "inventado,reciente,recuente");
-  EXPECT_EQ(Fila(Par("recuente")), "2/N");
+  EXPECT_EQ(Fila(Par("recuente")), "1/N");
 }
 
 // What the table cannot hold is an error for the caller, not a retry or a
@@ -270,9 +270,11 @@ TEST(IntentosAccesoSinTabla, TheTableOfBeforeIsUpgradedByItsScript) {
 }
 
 // What a key makes of one more attempt, from its count, its attempts in
-// flight and the seconds since its last one and until its window ends.
-TEST(IntentosAccesoJuicio, AKeyRefusesAtItsBoundAndSlowsDownWithinItsPause) {
-  const TIntentosAcceso::Limite nombre{std::numeric_limits<int>::max(), 10, 10, 50, 60};
+// flight and the seconds since its last failure and until its window ends:
+// a wait that doubles with each failure past its slowing count, up to its
+// cap, and never a lock below its bound.
+TEST(IntentosAccesoJuicio, AKeyRefusesAtItsBoundAndWaitsLongerTheMoreItsFailures) {
+  const TIntentosAcceso::Limite nombre{std::numeric_limits<int>::max(), 10, 1, 60, 60};
   struct Caso {
     const char* que;
     TIntentosAcceso::Limite limite;
@@ -280,32 +282,32 @@ TEST(IntentosAccesoJuicio, AKeyRefusesAtItsBoundAndSlowsDownWithinItsPause) {
     double desdeUltimo, hastaFin;
     Turno turno;
     int espera;
-    bool frenada;
   };
   const Caso casos[] = {
-      {"below its bound", kCinco, 4, 0, 0, 800, Turno::Concedido, 0, false},
-      {"at its bound: until the window ends", kCinco, 5, 0, 0, 839.2, Turno::Bloqueado, 840, false},
-      {"at it with attempts in flight: a moment", kCinco, 3, 2, 0, 839.2, Turno::Bloqueado, 1, false},
-      {"the name below its slowing", nombre, 9, 0, 0.5, 800, Turno::Concedido, 0, false},
-      {"its slowing, within the pause", nombre, 10, 0, 3.5, 800, Turno::Frenado, 7, false},
-      {"its slowing, reached in flight", nombre, 8, 2, 3.5, 800, Turno::Frenado, 7, false},
-      {"its slowing, after the pause", nombre, 12, 0, 10, 800, Turno::Concedido, 0, true},
-      {"its stronger slowing", nombre, 50, 0, 30, 800, Turno::Frenado, 30, false},
-      {"never locked", nombre, 5000, 0, 60, 800, Turno::Concedido, 0, true},
+      {"below its bound", kCinco, 4, 0, 0, 800, Turno::Concedido, 0},
+      {"at its bound: until the window ends", kCinco, 5, 0, 0, 839.2, Turno::Bloqueado, 840},
+      {"at it with attempts in flight: a moment", kCinco, 3, 2, 0, 839.2, Turno::Bloqueado, 1},
+      {"the name below its slowing", nombre, 9, 0, 0.5, 800, Turno::Concedido, 0},
+      {"its first wait", nombre, 10, 0, 0.5, 800, Turno::Frenado, 1},
+      {"its first wait, over", nombre, 10, 0, 1, 800, Turno::Concedido, 0},
+      {"two failures more: four seconds", nombre, 12, 0, 1.5, 800, Turno::Frenado, 3},
+      {"its slowing, reached in flight: from now", nombre, 8, 2, 300, 800, Turno::Frenado, 1},
+      {"at its cap", nombre, 16, 0, 30, 800, Turno::Frenado, 30},
+      {"far past it, capped", nombre, 5000, 0, 59.5, 800, Turno::Frenado, 1},
+      {"never locked", nombre, 5000, 0, 60, 800, Turno::Concedido, 0},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.que);
     const TIntentosAcceso::Juicio j = TIntentosAcceso::Juzgar(c.limite, c.fallos, c.enCurso, c.desdeUltimo, c.hastaFin);
     EXPECT_EQ(j.turno, c.turno);
     EXPECT_EQ(j.espera, c.espera);
-    EXPECT_EQ(j.frenada, c.frenada);
   }
 }
 
-// An attempt checked counts nothing; let through while the key slows down,
-// it starts the pause again, so that of two attachments checking in one
-// pause only one gets through; failures are counted whatever the key holds.
-TEST_F(IntentosAccesoTest, ACheckCountsNothingAndTakesTheSlowedKeysOnePlacePerPause) {
+// An attempt checked counts nothing and writes nothing: the wait runs from
+// the key's last failure, the same for every attachment that checks it;
+// failures are counted whatever the key holds.
+TEST_F(IntentosAccesoTest, ACheckCountsNothingAndTheWaitRunsFromTheLastFailure) {
   Conexion otra(t.path);
   const Llave nombre{Cuenta::Web, "ana@x.com", "", kFrenada};
   for (int i = 0; i < 3; ++i) EXPECT_EQ(TIntentosAcceso(t.db, t0).Contar({nombre}).turno, Turno::Concedido);
@@ -316,8 +318,8 @@ TEST_F(IntentosAccesoTest, ACheckCountsNothingAndTakesTheSlowedKeysOnePlacePerPa
     Turno turno;
   };
   const Caso casos[] = {
-      {5, &t.db, Turno::Frenado},     {10, &t.db, Turno::Concedido},    {10, &otra.db, Turno::Frenado},
-      {19, &otra.db, Turno::Frenado}, {20, &otra.db, Turno::Concedido},
+      {5, &t.db, Turno::Frenado},       {9.9, &otra.db, Turno::Frenado},  {10, &t.db, Turno::Concedido},
+      {10, &otra.db, Turno::Concedido}, {19, &otra.db, Turno::Concedido},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.en);

@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""The owner of an account against strangers' log-ins, on a running service.
+
+    login_owner_load.py PORT CA_FILE [SECONDS] [COMPANY]
+
+Every call waits at most 10 s. Prints, per phase, the log-ins let in (and
+within 3 s), the other answers' texts, the 503s; then the load average.
+
+1. No attacker: 8 staff log-ins of recepcion at once from one new address,
+   six rounds; 20 web log-ins of marta@example.com at once from one new
+   address, three rounds.
+2. For SECONDS: 40 strangers with random names and wrong passwords, staff
+   and web, each call from a new address (half of the web ones from the
+   booking site's address, as a site that passes no guest address); the
+   site, the gateway and the search calling meanwhile. recepcion logs in
+   from a new address every half second; marta from a new address, and
+   marta through the site (the site's address), every half second.
+3. 200 wrong staff log-ins of recepcion at once from the address where he
+   logged in: how many passwords were checked (answered "incorrecta") against
+   the address's bound of 5, and 503s.
+4. For SECONDS: one stranger at about 9 wrong staff log-ins a second on
+   recepcion, each from a new address; recepcion from a new address every
+   2 s.
+"""
+import json
+import os
+import random
+import sys
+import threading
+import time
+import urllib.parse
+
+import app_client
+
+PORT = int(sys.argv[1])
+CA = sys.argv[2]
+SECONDS = float(sys.argv[3]) if len(sys.argv) > 3 else 20.0
+COMPANY = sys.argv[4] if len(sys.argv) > 4 else "Hotel Corvana Demo"
+LIMIT = 10.0
+SITE = "127.0.0.20"
+seg = lambda s: urllib.parse.quote(s, safe="")
+fresh = [0]
+fresh_lock = threading.Lock()
+
+
+def new_address(prefix):
+    with fresh_lock:
+        fresh[0] += 1
+        n = fresh[0]
+    return "%s.%d.%d" % (prefix, n // 250 % 250, 1 + n % 250)
+
+
+def staff_login(user, password):
+    return "LoginBDString/%s/X/%s/%s" % (seg(COMPANY), seg(user), seg(password))
+
+
+def web_login(email, password):
+    return "HacerLogin/%s/%s" % (seg(email), seg(password))
+
+
+class Tally:
+    def __init__(self, name):
+        self.name, self.lock = name, threading.Lock()
+        self.sent = self.inside = self.within3 = self.busy = 0
+        self.texts = {}
+
+    def login(self, source, path):
+        c = app_client.Client(PORT, CA, LIMIT, source)
+        start = time.monotonic()
+        try:
+            status, body = c.get(path)
+        except Exception as e:
+            status, body = 0, type(e).__name__
+        finally:
+            c.close()
+        seconds = time.monotonic() - start
+        inside, text = False, "HTTP %d %s" % (status, body[:60])
+        if status == 200:
+            result = json.loads(body)["result"]
+            if path.startswith("LoginBDString"):
+                inside, text = result[1] == 0, result[0]
+            elif path.startswith("HacerLogin"):
+                inside, text = result[0] > 0, str(result[0])
+            else:
+                inside, text = True, ""
+        with self.lock:
+            self.sent += 1
+            self.busy += status == 503
+            if inside:
+                self.inside += 1
+                self.within3 += seconds <= 3.0
+            else:
+                self.texts[text[:80]] = self.texts.get(text[:80], 0) + 1
+        return inside, text
+
+    def show(self):
+        share = 100.0 * self.within3 / self.sent if self.sent else 0.0
+        print("%-40s sent %5d  in %5d  within 3 s %5d (%.1f %%)  503 %d" % (
+            self.name, self.sent, self.inside, self.within3, share, self.busy))
+        for text, n in sorted(self.texts.items(), key=lambda x: -x[1])[:3]:
+            print("    %6d x %s" % (n, text))
+
+
+def at_once(n, work):
+    threads = [threading.Thread(target=work, args=(i,)) for i in range(n)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+
+
+def until(end, work, pace=0.0):
+    def run():
+        while time.monotonic() < end:
+            start = time.monotonic()
+            work()
+            time.sleep(max(0.0, pace - (time.monotonic() - start)))
+    t = threading.Thread(target=run)
+    t.start()
+    return t
+
+
+def parallel():
+    print("1. no attacker: log-ins at once from one new address")
+    staff = Tally("8 staff log-ins at once, 6 rounds")
+    for _ in range(6):
+        source = new_address("127.3")
+        at_once(8, lambda i: staff.login(source, staff_login("recepcion", "recepcion")))
+    staff.show()
+    web = Tally("20 web log-ins at once, 3 rounds")
+    for _ in range(3):
+        source = new_address("127.4")
+        at_once(20, lambda i: web.login(source, web_login("marta@example.com", "marta2026")))
+    web.show()
+
+
+def strangers():
+    print("2. 40 strangers' wrong log-ins from new addresses for %.0f s" % SECONDS)
+    theirs, others = Tally("strangers"), Tally("site, gateway, search")
+    staff, guest, site_guest = Tally("recepcion, new address each"), Tally("marta, new address each"), \
+        Tally("marta through the site")
+    end = time.monotonic() + SECONDS
+    threads = []
+    for i in range(40):
+        def work(i=i):
+            name = "x%08d" % random.randrange(10 ** 8)
+            if i % 2 == 0:
+                theirs.login(new_address("127.5"), staff_login(name, "mala"))
+            else:
+                theirs.login(SITE if i % 4 == 1 else new_address("127.5"), web_login(name + "@example.com", "mala"))
+        threads.append(until(end, work))
+    soon = time.strftime("%Y-%m-%d", time.localtime(time.time() + 30 * 86400))
+    later = time.strftime("%Y-%m-%d", time.localtime(time.time() + 33 * 86400))
+    paths = ["GetTiposHabitacionConLibresJSON/%s/%s" % (soon, later), "GetFormasPagoJSON", "GetTiposTarjetaJSON"]
+    k = [0]
+
+    def other():
+        k[0] += 1
+        others.login(SITE, paths[k[0] % len(paths)])
+    threads.append(until(end, other, 0.1))
+    threads.append(until(end, lambda: staff.login(new_address("127.6"), staff_login("recepcion", "recepcion")), 0.5))
+    threads.append(until(end, lambda: guest.login(new_address("127.7"), web_login("marta@example.com", "marta2026")),
+                         0.5))
+    threads.append(until(end, lambda: site_guest.login(SITE, web_login("marta@example.com", "marta2026")), 0.5))
+    for t in threads:
+        t.join()
+    for t in (theirs, others, staff, guest, site_guest):
+        t.show()
+
+
+def known_flood():
+    print("3. 200 wrong staff log-ins at once from recepcion's known address")
+    Tally("first").login("127.0.0.70", staff_login("recepcion", "recepcion"))
+    flood = Tally("200 at once")
+    at_once(200, lambda i: flood.login("127.0.0.70", staff_login("recepcion", "mala%d" % i)))
+    checked = sum(n for t, n in flood.texts.items() if "incorrecta" in t)
+    flood.show()
+    print("    passwords checked: %d (bound 5)" % checked)
+    time.sleep(61)  # the address's wait over
+    Tally("after").login("127.0.0.70", staff_login("recepcion", "recepcion"))
+
+
+def nine_a_second():
+    print("4. a stranger at ~9 wrong staff log-ins a second on recepcion for %.0f s" % SECONDS)
+    theirs, staff = Tally("stranger"), Tally("recepcion, new address every 2 s")
+    end = time.monotonic() + SECONDS
+    threads = [until(end, lambda: theirs.login(new_address("127.8"), staff_login("recepcion", "mala")), 1 / 9.0),
+               until(end, lambda: staff.login(new_address("127.9"), staff_login("recepcion", "recepcion")), 2.0)]
+    for t in threads:
+        t.join()
+    theirs.show()
+    staff.show()
+
+
+def main():
+    parallel()
+    strangers()
+    known_flood()
+    nine_a_second()
+    print("load average: %.2f %.2f %.2f" % os.getloadavg())
+
+
+main()
