@@ -161,7 +161,7 @@ bool Turn::HasPlace(const Asker& asker) const {
 bool Turn::Idle() const {
   State& s = *state_;
   std::lock_guard lock(s.mu);
-  return !s.held && s.threads.empty() && s.first.empty() && s.others.empty();
+  return !s.held && s.threads.empty() && s.going_first.empty() && s.others.empty();
 }
 
 void Turn::Release() {
