@@ -282,6 +282,11 @@ bool Turn::HasPlace(const Asker& asker) const {
   return int(s.others.size()) < s.places.others && (mine == s.per_address.end() || mine->second < s.places.per_address);
 }
 
+Turn::Clock::time_point Turn::Later() const {
+  std::lock_guard lock(state_->mu);
+  return state_->later;
+}
+
 bool Turn::Idle() const {
   State& s = *state_;
   std::lock_guard lock(s.mu);

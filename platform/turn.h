@@ -97,6 +97,9 @@ class Turn {
   // By the caller that took it: to the next one, those that do not go first
   // kept back until `when` (above).
   void ReleaseAt(Clock::time_point when);
+  // The `when` of the latest release for later (a past moment, or the
+  // clock's epoch, when the others are not kept back).
+  Clock::time_point Later() const;
   // Whether nobody holds the turn or waits for it (it may be dropped, and
   // with it a release for later).
   bool Idle() const;
