@@ -300,7 +300,7 @@ LimiteIntentos::Veredicto LimiteIntentos::Intentar(Almacen& almacen, const std::
   for (Llave& l : comprobadas) l.enCurso = EnCurso(base, l);
   const Resultado r = almacen.Comprobar(comprobadas);
   if (r.avisar || r.turno == Turno::Frenado) aviso = AvisoDe(comprobadas[r.llave], r);
-  if (r.turno != Turno::Concedido) return {false, r.espera, conocida};
+  if (r.turno != Turno::Concedido) return {false, r.espera, conocida, r.turno == Turno::Frenado && r.llave == 1};
   Empezar(base, llaves);
   return {true, 0, conocida};
 }
@@ -363,15 +363,26 @@ Turn* LimiteIntentos::TurnoDelNombre(const std::string& clave) {
   return turnosNombre_.emplace(clave, std::make_unique<Turn>(kPlazasNombre)).first->second.get();
 }
 
-void LimiteIntentos::SoltarTurno(const std::string& clave) {
+void LimiteIntentos::SoltarTurno(const std::string& clave, Turn::Clock::time_point hasta) {
   Turn* turno = nullptr;
   {
     std::lock_guard<std::mutex> lock(mu_);
     if (!tomados_.erase(clave)) return;
     turno = turnosNombre_.at(clave).get();
   }
-  turno->Release();
+  turno->ReleaseAt(hasta);
 }
+
+namespace {
+
+// The end of a wait of `segundos` that the bound's own clock runs (none with
+// a clock of a test's: the turn's time is the steady clock's).
+Turn::Clock::time_point FinDeEspera(int segundos, bool relojPropio) {
+  if (!relojPropio || segundos <= 0) return {};
+  return Turn::Clock::now() + std::chrono::seconds(segundos);
+}
+
+}  // namespace
 
 // Nothing is written before the name's turn is had: a call parked for it
 // runs again from its start (Exito, Fallido and Abandonado end the attempt
@@ -388,11 +399,21 @@ LimiteIntentos::Veredicto LimiteIntentos::Intentar(TIBDatabase& db, Cuenta cuent
   Turn* turno = TurnoDelNombre(clave);
   if (turno) {
     const auto fin = CallDeadline::Current().value_or(std::chrono::steady_clock::now() + kEsperaSinLlamada);
-    if (turno->Take({Direccion(direccion), conocida}, Turn::kMayPark, fin) != Turn::Outcome::Taken) {
-      const TextosCuenta& t = TextosDe(cuenta);
+    const Turn::Outcome o = turno->Take({Direccion(direccion), conocida}, Turn::kMayPark, fin);
+    const TextosCuenta& t = TextosDe(cuenta);
+    if (o == Turn::Outcome::Refused) {
       aviso = {kLogWarning, std::string(t.acceso) + " " + t.frenado + ": espere 1 s; demasiados intentos a la vez" +
                                 t.que + llaves[0].clave};
       return {false, 1, conocida};
+    }
+    if (o == Turn::Outcome::TimedOut) {
+      // The name's wait outlasts what the call may wait.
+      const auto falta = std::chrono::ceil<std::chrono::seconds>(turno->Later() - std::chrono::steady_clock::now());
+      const int espera = std::max(1, int(falta.count()));
+      aviso = {kLogWarning, std::string(t.acceso) + " " + t.frenado + ": espere " + std::to_string(espera) +
+                                " s; la espera por" + t.que + llaves[0].clave + Desde(llaves[1]) +
+                                " pasa del plazo de la llamada"};
+      return {false, espera, conocida, true};
     }
     std::lock_guard<std::mutex> lock(mu_);
     tomados_.insert(clave);
@@ -409,20 +430,29 @@ LimiteIntentos::Veredicto LimiteIntentos::Intentar(TIBDatabase& db, Cuenta cuent
     return Intentar(a, db.DatabaseName, llaves, enTabla ? conocida : a.Conocida(llaves[0]), aviso);
   });
   soltar.soltar = !v.permitido;
-  return v;
+  // Within the name's wait (its failures counted elsewhere, or its turn
+  // dropped): the turn is kept from the others until the wait ends, and the
+  // attempt waits for it as they do (parked, or on its thread).
+  const Turn::Clock::time_point hasta = FinDeEspera(v.porNombre ? v.espera : 0, !HoraFija());
+  if (!turno || hasta == Turn::Clock::time_point{}) return v;
+  soltar.soltar = false;
+  SoltarTurno(clave, hasta);
+  return Intentar(db, cuenta, nombre, direccion, aviso);
 }
 
 template <class F>
-auto LimiteIntentos::Terminando(TIBDatabase& db, const std::vector<Llave>& llaves, F&& f) {
+auto LimiteIntentos::Terminando(TIBDatabase& db, const std::vector<Llave>& llaves, F&& f,
+                                const Turn::Clock::time_point& hasta) {
   struct Fin {
     LimiteIntentos& limite;
     const std::string& base;
     const std::vector<Llave>& llaves;
+    const Turn::Clock::time_point& hasta;
     ~Fin() {
       limite.Terminar(base, llaves);
-      limite.SoltarTurno(ClaveTurno(base, llaves[1]));
+      limite.SoltarTurno(ClaveTurno(base, llaves[1]), hasta);
     }
-  } fin{*this, db.DatabaseName, llaves};
+  } fin{*this, db.DatabaseName, llaves, hasta};
   TIntentosAcceso tabla(db, HoraFija());
   return EnCuenta(db, tabla, std::forward<F>(f));
 }
@@ -436,7 +466,18 @@ void LimiteIntentos::Fallido(TIBDatabase& db, Cuenta cuenta, std::string_view no
                              Aviso& aviso) {
   aviso = {};
   const std::vector<Llave> llaves = Llaves(cuenta, Clave(nombre), direccion);
-  const Resultado r = Terminando(db, llaves, [&](Almacen& a) { return a.Contar(llaves); });
+  // A failure that makes the name wait keeps its turn from the others until
+  // the wait ends: the attempts that come meanwhile wait for it, in order.
+  const bool relojPropio = !HoraFija();
+  Turn::Clock::time_point hasta{};
+  const Resultado r = Terminando(
+      db, llaves,
+      [&](Almacen& a) {
+        const Resultado contado = a.Contar(llaves);
+        if (relojPropio) hasta = FinDeEspera(a.Comprobar({llaves[1]}).espera, true);
+        return contado;
+      },
+      hasta);
   if (r.avisar) aviso = AvisoDe(llaves[r.llave], r);
 }
 
