@@ -3,7 +3,7 @@
 
     login_owner_load.py PORT CA_FILE [SECONDS] [COMPANY]
 
-Every call waits at most 10 s. Prints, per phase, the log-ins let in (and
+Every call waits at most 10 s (the owner's in 4, 65 s). Prints, per phase, the log-ins let in (and
 within 3 s), the other answers' texts, the 503s; then the load average.
 
 1. No attacker: 8 staff log-ins of recepcion at once from one new address,
@@ -59,13 +59,14 @@ def web_login(email, password):
 
 
 class Tally:
-    def __init__(self, name):
-        self.name, self.lock = name, threading.Lock()
+    def __init__(self, name, limit=LIMIT):
+        self.name, self.limit, self.lock = name, limit, threading.Lock()
         self.sent = self.inside = self.within3 = self.busy = 0
+        self.slowest_in = 0.0
         self.texts = {}
 
     def login(self, source, path):
-        c = app_client.Client(PORT, CA, LIMIT, source)
+        c = app_client.Client(PORT, CA, self.limit, source)
         start = time.monotonic()
         try:
             status, body = c.get(path)
@@ -89,14 +90,15 @@ class Tally:
             if inside:
                 self.inside += 1
                 self.within3 += seconds <= 3.0
+                self.slowest_in = max(self.slowest_in, seconds)
             else:
                 self.texts[text[:80]] = self.texts.get(text[:80], 0) + 1
         return inside, text
 
     def show(self):
         share = 100.0 * self.within3 / self.sent if self.sent else 0.0
-        print("%-40s sent %5d  in %5d  within 3 s %5d (%.1f %%)  503 %d" % (
-            self.name, self.sent, self.inside, self.within3, share, self.busy))
+        print("%-40s sent %5d  in %5d  within 3 s %5d (%.1f %%)  slowest in %.1f s  503 %d" % (
+            self.name, self.sent, self.inside, self.within3, share, self.slowest_in, self.busy))
         for text, n in sorted(self.texts.items(), key=lambda x: -x[1])[:3]:
             print("    %6d x %s" % (n, text))
 
@@ -182,7 +184,9 @@ def known_flood():
 
 def nine_a_second():
     print("4. a stranger at ~9 wrong staff log-ins a second on recepcion for %.0f s" % SECONDS)
-    theirs, staff = Tally("stranger"), Tally("recepcion, new address every 2 s")
+    # The owner's call may wait as long as the name's longest wait (60 s), no
+    # longer: in within that wait is what the bound promises him.
+    theirs, staff = Tally("stranger"), Tally("recepcion, new address every 2 s", 65.0)
     end = time.monotonic() + SECONDS
     threads = [until(end, lambda: theirs.login(new_address("127.8"), staff_login("recepcion", "mala")), 1 / 9.0),
                until(end, lambda: staff.login(new_address("127.9"), staff_login("recepcion", "recepcion")), 2.0)]
