@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "api/intentos.h"
 #include "api_test_server.h"
 #include "platform/scramble.h"
 
@@ -52,9 +51,9 @@ TEST(AccessBehindProxy, TheAddressListSeesTheClientTheProxyNames) {
 }
 
 TEST(AccessBehindProxy, AStrangersGuessesThroughTheProxyRefuseHimAndNotTheSite) {
-  api::LimiteIntentosLogin().Vaciar();
+  api_test::VaciarLimites();
   auto now = std::chrono::system_clock::now();
-  api::LimiteIntentosLogin().SetReloj([&now] { return now; });
+  api_test::RelojLimites([&now] { return now; });
   ApiServer api(schema::Kind::Hotel, {}, ConProxy);
   api.Ini().WriteString("Web", "Usuario", "reservas");
   api.Ini().WriteString("Web", "Password",
@@ -78,8 +77,8 @@ TEST(AccessBehindProxy, AStrangersGuessesThroughTheProxyRefuseHimAndNotTheSite) 
   }
   EXPECT_EQ(suyo, 1);
   EXPECT_EQ(delProxy, 0);
-  api::LimiteIntentosLogin().Vaciar();
-  api::LimiteIntentosLogin().SetReloj({});
+  api_test::VaciarLimites();
+  api_test::RelojLimites({});
 }
 
 // The booking site named a trusted proxy, passing each guest's address in
