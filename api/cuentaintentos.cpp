@@ -96,7 +96,7 @@ std::string ClaveNombre(std::string_view nombre) {
   return clave;
 }
 
-std::string ClaveLlamante(std::string_view direccion) { return direccion.empty() ? "-" : std::string(direccion); }
+std::string ClaveLlamante(std::string_view direccion) { return direccion.empty() ? "-" : CallerKey(direccion); }
 
 std::string ClaveDe(std::string_view base, const Llave& llave) {
   std::string k(base);
