@@ -111,7 +111,9 @@ bool CredencialesValidas(CallContext& llamada, const char* seccion, const std::s
     const std::string& direccion = llamada.DireccionCliente();
     Aviso aviso;
     const LimiteCredenciales::Veredicto r = LimiteCredencialesProceso().Comprobar(
-        std::string("[") + seccion + "]", direccion, DeProxyLocalNoNombrado(llamada),
+        std::string("[") + seccion + "]", direccion,
+        DeProxyLocalNoNombrado(llamada) ? LimiteCredenciales::Origen::ProxyCompartido
+                                        : LimiteCredenciales::Origen::Llamante,
         [&] {
           // Both compared whatever the first gives, so the time says nothing of which failed.
           const bool usuarioIgual = IgualesTiempoConstante(c.user, usuario);

@@ -175,9 +175,9 @@ class CuentasEnMemoria::Vista : public AlmacenIntentos {
     const Instante ahora = cuentas_.reloj_.Ahora();
     for (std::size_t i = 0; i < llaves.size(); ++i) {
       const Limite& l = llaves[i].limite;
-      Contador* c = cuentas_.claves_.Entrada(
-          Nombre(llaves[i]), Contador{0, ahora, ahora, false},
-          [ahora](const Contador& v) { return Vencida(v.inicio, ahora, TIntentosAcceso::kMinutosMaximo); });
+      Contador* c = cuentas_.claves_.Entrada(Nombre(llaves[i]), Contador::Nuevo(ahora), [ahora](const Contador& v) {
+        return Vencida(v.inicio, ahora, TIntentosAcceso::kMinutosMaximo);
+      });
       if (!c || paso == TIntentosAcceso::Paso::Contar) continue;
       const bool vigente = !Vencida(c->inicio, ahora, l.minutos);
       const int fallos = vigente ? c->fallos : 0;
@@ -187,9 +187,9 @@ class CuentasEnMemoria::Vista : public AlmacenIntentos {
       if (j.turno == Turno::Bloqueado) {
         const bool avisar = fallos >= l.maximo && !c->avisado;
         if (fallos >= l.maximo) c->avisado = true;
-        return {Turno::Bloqueado, i, avisar, fallos, j.espera};
+        return {.turno = Turno::Bloqueado, .llave = i, .avisar = avisar, .fallos = fallos, .espera = j.espera};
       }
-      if (j.turno == Turno::Frenado) return {Turno::Frenado, i, false, fallos, j.espera};
+      if (j.turno == Turno::Frenado) return {.turno = Turno::Frenado, .llave = i, .fallos = fallos, .espera = j.espera};
     }
     Resultado r;
     if (paso == TIntentosAcceso::Paso::Comprobar) return r;
@@ -197,10 +197,10 @@ class CuentasEnMemoria::Vista : public AlmacenIntentos {
       // Looked up again: making a later key's counter may have dropped it.
       Contador* c = cuentas_.claves_.Buscar(Nombre(llaves[i]));
       if (!c) continue;
-      if (Vencida(c->inicio, ahora, llaves[i].limite.minutos)) *c = Contador{0, ahora, ahora, false};
+      if (Vencida(c->inicio, ahora, llaves[i].limite.minutos)) *c = Contador::Nuevo(ahora);
       ++c->fallos;
       c->ultimo = ahora;
-      if (!r.avisar && llaves[i].limite.EmpiezaFreno(c->fallos)) r = {Turno::Concedido, i, true, c->fallos, 0};
+      if (!r.avisar && llaves[i].limite.EmpiezaFreno(c->fallos)) r = {.llave = i, .avisar = true, .fallos = c->fallos};
     }
     return r;
   }

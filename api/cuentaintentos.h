@@ -94,6 +94,8 @@ struct Contador {
   RelojLimite::Instante inicio{};
   RelojLimite::Instante ultimo{};
   bool avisado = false;
+  // A window that begins now, with nothing counted.
+  static Contador Nuevo(RelojLimite::Instante ahora) { return {.inicio = ahora, .ultimo = ahora}; }
 };
 // Whether a window of `minutos` that began at `inicio` has ended.
 bool Vencida(RelojLimite::Instante inicio, RelojLimite::Instante ahora, int minutos = TIntentosAcceso::kMinutos);

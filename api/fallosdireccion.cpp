@@ -13,11 +13,11 @@ void FallosDireccion::Fallo(std::string_view direccion, Aviso& aviso) {
   if (direccion.empty()) return;
   std::lock_guard<std::mutex> lock(mu_);
   const RelojLimite::Instante ahora = reloj_.Ahora();
-  Contador* d = direcciones_.Entrada(
-      ClaveLlamante(direccion), Contador{0, ahora, ahora, false},
-      [ahora](const Contador& c) { return Vencida(c.inicio, ahora, TIntentosAcceso::kMinutosMaximo); });
+  Contador* d = direcciones_.Entrada(ClaveLlamante(direccion), Contador::Nuevo(ahora), [ahora](const Contador& c) {
+    return Vencida(c.inicio, ahora, TIntentosAcceso::kMinutosMaximo);
+  });
   if (!d) return;
-  if (Vencida(d->inicio, ahora)) *d = Contador{0, ahora, ahora, false};
+  if (Vencida(d->inicio, ahora)) *d = Contador::Nuevo(ahora);
   if (++d->fallos > kFallos && !d->avisado) {
     d->avisado = true;
     aviso = {kLogWarning, "M\xC3\xA1s de " + std::to_string(kFallos) +

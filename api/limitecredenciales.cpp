@@ -11,7 +11,7 @@ using Turno = TIntentosAcceso::Turno;
 }  // namespace
 
 LimiteCredenciales::Veredicto LimiteCredenciales::Comprobar(std::string_view seccion, std::string_view direccion,
-                                                            bool compartida, const std::function<bool()>& correcta,
+                                                            Origen origen, const std::function<bool()>& correcta,
                                                             Aviso& aviso) {
   aviso = {};
   const std::string clave = ClaveNombre(seccion);
@@ -23,7 +23,7 @@ LimiteCredenciales::Veredicto LimiteCredenciales::Comprobar(std::string_view sec
   // A count of wrong pairs runs its window from its first, 15 minutes.
   auto enVentana = [ahora](const Contador& c) { return c.fallos > 0 && !Vencida(c.inicio, ahora); };
   auto contar = [&](Contador& c) {
-    if (!enVentana(c)) c = {0, ahora, c.ultimo, false};
+    if (!enVentana(c)) c = {.inicio = ahora, .ultimo = c.ultimo};
     ++c.fallos;
   };
   Contador& seccionEntera = secciones_[clave];
@@ -31,11 +31,11 @@ LimiteCredenciales::Veredicto LimiteCredenciales::Comprobar(std::string_view sec
   // make no entry, so a flood of new addresses fills nothing.
   Par* const visto = pares_.Buscar(nombre);
   // A known address, or a proxy's that every caller shares, is never slowed.
-  const bool exenta = compartida || (visto && visto->conocida);
+  const bool exenta = origen == Origen::ProxyCompartido || (visto && visto->conocida);
   if (!exenta) {
     if (visto && enVentana(visto->cuenta) && visto->cuenta.fallos >= kPorDireccion.maximo) {
       if (!std::exchange(visto->cuenta.avisado, true))
-        aviso = AvisoDe(deDireccion, TIntentosAcceso::Resultado{Turno::Bloqueado});
+        aviso = AvisoDe(deDireccion, TIntentosAcceso::Resultado{.turno = Turno::Bloqueado});
       return Veredicto::Bloqueadas;
     }
     if (enVentana(seccionEntera) && seccionEntera.fallos >= kSeccion.Desde() &&
@@ -44,7 +44,7 @@ LimiteCredenciales::Veredicto LimiteCredenciales::Comprobar(std::string_view sec
     seccionEntera.ultimo = ahora;  // the section's last check of an address it does not know
   }
   const bool bien = correcta();
-  Par* par = pares_.Entrada(nombre, Par{Contador{0, ahora, ahora, false}, false}, [&](const Par& p) {
+  Par* par = pares_.Entrada(nombre, Par{.cuenta = Contador::Nuevo(ahora)}, [&](const Par& p) {
     return !p.conocida && (p.cuenta.fallos == 0 || Vencida(p.cuenta.inicio, ahora));
   });
   if (bien) {
@@ -56,7 +56,7 @@ LimiteCredenciales::Veredicto LimiteCredenciales::Comprobar(std::string_view sec
   // The line that the section slows down, once per window, by the first pair
   // that the slowing holds.
   if (!exenta && seccionEntera.fallos >= kSeccion.Desde() && !std::exchange(seccionEntera.avisado, true))
-    aviso = AvisoDe(deSeccion, TIntentosAcceso::Resultado{Turno::Concedido, 0, true, seccionEntera.fallos});
+    aviso = AvisoDe(deSeccion, TIntentosAcceso::Resultado{.avisar = true, .fallos = seccionEntera.fallos});
   return Veredicto::Incorrectas;
 }
 

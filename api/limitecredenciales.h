@@ -4,7 +4,7 @@
 // one the booking site or the gateway sends on every call.
 //
 //   Aviso aviso;
-//   const auto r = LimiteCredencialesProceso().Comprobar("[Web]", direccion, compartida, compara, aviso);
+//   const auto r = LimiteCredencialesProceso().Comprobar("[Web]", direccion, origen, compara, aviso);
 //   if (r == LimiteCredenciales::Veredicto::Correctas) ... served ...
 //
 // An address once served the right pair is known and always has its pair
@@ -54,12 +54,13 @@ class LimiteCredenciales {
     Bloqueadas,   // from an address at its bound: not compared
     Frenadas,     // within the section's pause: not compared
   };
+  // Whose address a call comes from: its caller's own, or a proxy's that
+  // every caller it passes on shares (compared as a known address).
+  enum class Origen : unsigned char { Llamante, ProxyCompartido };
   // The pair a call sent for the section `seccion` (its key) from
   // `direccion`, compared by `correcta` (whether it is the section's) only
-  // when the bounds let it be; `compartida` when `direccion` is a proxy's that
-  // every caller shares (compared as a known address). `aviso`: the line of
-  // the step, if any.
-  Veredicto Comprobar(std::string_view seccion, std::string_view direccion, bool compartida,
+  // when the bounds let it be. `aviso`: the line of the step, if any.
+  Veredicto Comprobar(std::string_view seccion, std::string_view direccion, Origen origen,
                       const std::function<bool()>& correcta, Aviso& aviso);
 
   // The time source, for tests (an empty one restores the steady clock),

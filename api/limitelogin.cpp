@@ -79,9 +79,9 @@ LimiteLogin::Veredicto LimiteLogin::Decidir(AlmacenIntentos& almacen, const std:
   for (Llave& l : comprobadas) l.enCurso = EnCurso(base, l);
   const Resultado r = almacen.Comprobar(comprobadas);
   if (r.avisar || r.turno == Turno::Frenado) aviso = AvisoDe(comprobadas[r.llave], r);
-  if (r.turno != Turno::Concedido) return {false, r.espera, conocida};
+  if (r.turno != Turno::Concedido) return {.espera = r.espera, .conocida = conocida};
   Empezar(base, llaves);
-  return {true, 0, conocida};
+  return {.permitido = true, .conocida = conocida};
 }
 
 // Nothing is written before the name's turn is had: a call parked for it
@@ -101,7 +101,7 @@ LimiteLogin::Veredicto LimiteLogin::Intentar(TIBDatabase& db, Cuenta cuenta, std
     if (turno->Take(quien, Turn::kMayPark, FinDeEspera()) != Turn::Outcome::Taken) {
       aviso = {kLogWarning, std::string(AccesoDe(cuenta)) + " frenado: espere 1 s; demasiados intentos a la vez" +
                                 QueCuenta(cuenta) + llaves[0].clave};
-      return {false, 1, conocida};
+      return {.espera = 1, .conocida = conocida};
     }
     std::lock_guard<std::mutex> lock(mu_);
     turnos_.Buscar(clave)->tomado = true;

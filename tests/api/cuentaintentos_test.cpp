@@ -78,12 +78,13 @@ TEST(CallerKey, EveryBoundCountsTheAddressesOfOneSlash64AsOneCallerAndAMappedIpv
       {"a section's wrong pairs per address", 5,
        [&](Cotas& c, const std::string& n, const std::string& d) {
          ASSERT_EQ(c.credenciales.Comprobar(
-                       n, d, false, [] { return false; }, aviso),
+                       n, d, api::LimiteCredenciales::Origen::Llamante, [] { return false; }, aviso),
                    api::LimiteCredenciales::Veredicto::Incorrectas);
        },
        [&](Cotas& c, const std::string& n, const std::string& d) {
          return c.credenciales.Comprobar(
-                    n, d, false, [] { return true; }, aviso) == api::LimiteCredenciales::Veredicto::Bloqueadas;
+                    n, d, api::LimiteCredenciales::Origen::Llamante, [] { return true; }, aviso) ==
+                api::LimiteCredenciales::Veredicto::Bloqueadas;
        }},
       {"the warning of many failures", api::FallosDireccion::kFallos,
        [&](Cotas& c, const std::string&, const std::string& d) { c.fallos.Fallo(d, aviso); },

@@ -13,6 +13,9 @@ namespace {
 
 using api::LimiteCredenciales;
 using Clock = std::chrono::system_clock;
+using Origen = LimiteCredenciales::Origen;
+constexpr Origen kPropia = Origen::Llamante;
+constexpr Origen kCompartida = Origen::ProxyCompartido;
 
 // A section's credentials, step by step on a fixed clock, counting the pairs
 // compared: five wrong pairs from an address refuse every pair from there,
@@ -31,7 +34,7 @@ TEST(SectionCredentialsLimit, ASectionsPairIsComparedOnlyAsTheBoundsLetIt) {
     int veces;
     double segundos;        // the clock moves on by this much before the step
     const char* direccion;  // "" for one address of its own per pair
-    bool compartida;
+    Origen origen;
     bool correctas;
     Credenciales resultado;
     int comparadas;
@@ -47,34 +50,34 @@ TEST(SectionCredentialsLimit, ASectionsPairIsComparedOnlyAsTheBoundsLetIt) {
   const char* const kFrenoTrasProxy =
       "Acceso frenado: 51 credenciales fallidas de [web] desde direcciones no conocidas en 15 minutos; uno por segundo";
   const Paso pasos[] = {
-      {"the site's right pair", 1, 0, kSitio, false, true, Credenciales::Correctas, 1, ""},
-      {"five wrong pairs from a guesser", 5, 0, kAdivino, false, false, Credenciales::Incorrectas, 5, ""},
-      {"his next 5,000", 5000, 0, kAdivino, false, false, Credenciales::Bloqueadas, 0, kBloqueo},
-      {"his right pair", 3, 0, kAdivino, false, true, Credenciales::Bloqueadas, 0, ""},
-      {"six wrong pairs from the site", 6, 0, kSitio, false, false, Credenciales::Incorrectas, 6, ""},
-      {"the site's right pair after them", 1, 0, kSitio, false, true, Credenciales::Correctas, 1, ""},
-      {"38 wrong pairs from as many addresses", 38, 0, "", false, false, Credenciales::Incorrectas, 38, ""},
-      {"the fiftieth", 1, 0, "", false, false, Credenciales::Incorrectas, 1, kFreno},
-      {"new addresses' right pairs in that second", 3, 0.5, "", false, true, Credenciales::Frenadas, 0, ""},
-      {"the site's in that second", 3, 0, kSitio, false, true, Credenciales::Correctas, 3, ""},
-      {"a proxy's shared address, wrong", 6, 0, "127.0.0.1", true, false, Credenciales::Incorrectas, 6, ""},
-      {"a proxy's shared address, right", 1, 0, "127.0.0.1", true, true, Credenciales::Correctas, 1, ""},
-      {"a new address's right pair a second later", 1, 0.5, kNueva, false, true, Credenciales::Correctas, 1, ""},
-      {"that address again in that second", 2, 0, kNueva, false, true, Credenciales::Correctas, 2, ""},
-      {"another new address in that second", 1, 0, "", false, false, Credenciales::Frenadas, 0, ""},
-      {"another a second later", 1, 1, "", false, false, Credenciales::Incorrectas, 1, ""},
-      {"the guesser's right pair a second before his window ends", 1, 15 * 60 - 3, kAdivino, false, true,
+      {"the site's right pair", 1, 0, kSitio, kPropia, true, Credenciales::Correctas, 1, ""},
+      {"five wrong pairs from a guesser", 5, 0, kAdivino, kPropia, false, Credenciales::Incorrectas, 5, ""},
+      {"his next 5,000", 5000, 0, kAdivino, kPropia, false, Credenciales::Bloqueadas, 0, kBloqueo},
+      {"his right pair", 3, 0, kAdivino, kPropia, true, Credenciales::Bloqueadas, 0, ""},
+      {"six wrong pairs from the site", 6, 0, kSitio, kPropia, false, Credenciales::Incorrectas, 6, ""},
+      {"the site's right pair after them", 1, 0, kSitio, kPropia, true, Credenciales::Correctas, 1, ""},
+      {"38 wrong pairs from as many addresses", 38, 0, "", kPropia, false, Credenciales::Incorrectas, 38, ""},
+      {"the fiftieth", 1, 0, "", kPropia, false, Credenciales::Incorrectas, 1, kFreno},
+      {"new addresses' right pairs in that second", 3, 0.5, "", kPropia, true, Credenciales::Frenadas, 0, ""},
+      {"the site's in that second", 3, 0, kSitio, kPropia, true, Credenciales::Correctas, 3, ""},
+      {"a proxy's shared address, wrong", 6, 0, "127.0.0.1", kCompartida, false, Credenciales::Incorrectas, 6, ""},
+      {"a proxy's shared address, right", 1, 0, "127.0.0.1", kCompartida, true, Credenciales::Correctas, 1, ""},
+      {"a new address's right pair a second later", 1, 0.5, kNueva, kPropia, true, Credenciales::Correctas, 1, ""},
+      {"that address again in that second", 2, 0, kNueva, kPropia, true, Credenciales::Correctas, 2, ""},
+      {"another new address in that second", 1, 0, "", kPropia, false, Credenciales::Frenadas, 0, ""},
+      {"another a second later", 1, 1, "", kPropia, false, Credenciales::Incorrectas, 1, ""},
+      {"the guesser's right pair a second before his window ends", 1, 15 * 60 - 3, kAdivino, kPropia, true,
        Credenciales::Bloqueadas, 0, ""},
-      {"as it ends", 1, 1, kAdivino, false, true, Credenciales::Correctas, 1, ""},
-      {"a new address's wrong pair, the section's window ended too", 1, 0, "", false, false, Credenciales::Incorrectas,
-       1, ""},
+      {"as it ends", 1, 1, kAdivino, kPropia, true, Credenciales::Correctas, 1, ""},
+      {"a new address's wrong pair, the section's window ended too", 1, 0, "", kPropia, false,
+       Credenciales::Incorrectas, 1, ""},
       // Past fifty with the proxy's pairs, which it never slows: no line
       // says it slows until a pair it holds is counted.
-      {"49 wrong pairs from the proxy's shared address", 49, 0, "127.0.0.2", true, false, Credenciales::Incorrectas, 49,
-       ""},
-      {"a new address's wrong pair a second later", 1, 1, "", false, false, Credenciales::Incorrectas, 1,
+      {"49 wrong pairs from the proxy's shared address", 49, 0, "127.0.0.2", kCompartida, false,
+       Credenciales::Incorrectas, 49, ""},
+      {"a new address's wrong pair a second later", 1, 1, "", kPropia, false, Credenciales::Incorrectas, 1,
        kFrenoTrasProxy},
-      {"another in that second", 1, 0, "", false, false, Credenciales::Frenadas, 0, ""},
+      {"another in that second", 1, 0, "", kPropia, false, Credenciales::Frenadas, 0, ""},
   };
   int otra = 0;
   for (const Paso& p : pasos) {
@@ -89,7 +92,7 @@ TEST(SectionCredentialsLimit, ASectionsPairIsComparedOnlyAsTheBoundsLetIt) {
         ++comparadas;
         return p.correctas;
       };
-      ASSERT_EQ(limite.Comprobar("[Web]", direccion, p.compartida, comparar, aviso), p.resultado) << i;
+      ASSERT_EQ(limite.Comprobar("[Web]", direccion, p.origen, comparar, aviso), p.resultado) << i;
       if (!aviso.texto.empty()) {
         EXPECT_EQ(linea, "") << "a second line: " << aviso.texto;
         linea = aviso.texto;
@@ -112,7 +115,7 @@ TEST(SectionCredentialsLimit, ThreeHundredAddressesGetAboutOnePairASecondCompare
   int comparadas = 0, sitio = 0;
   auto comprobar = [&](const std::string& direccion, bool correctas) {
     return limite.Comprobar(
-        "[Pasarela]", direccion, false,
+        "[Pasarela]", direccion, Origen::Llamante,
         [&] {
           comparadas += !correctas;
           return correctas;
