@@ -61,12 +61,6 @@ std::string Ritmo(const Limite& l, int pausa) {
   return pausa == 1 ? std::string("uno por segundo") : "uno cada " + std::to_string(pausa) + " segundos";
 }
 
-// Whose failures a key counts, for its lines.
-std::string Desde(const Llave& llave) {
-  if (!llave.direccion.empty()) return " desde la direcci\xC3\xB3n " + llave.direccion;
-  return llave.cuenta != Cuenta::Recuperacion ? " desde direcciones no conocidas" : std::string();
-}
-
 // Another process's writes of the same count outlasted the call's deadline.
 constexpr const char* kCuentaSinRespuesta =
     "La cuenta de intentos de acceso no ha respondido a tiempo; int\xC3\xA9ntelo de nuevo";
@@ -114,12 +108,18 @@ Aviso AvisoDe(const Llave& llave, const Resultado& r) {
   const std::string ventana = " en " + std::to_string(l.minutos) + " minutos";
   if (r.turno == Turno::Bloqueado)
     return {kLogError, std::string(t.acceso) + " " + t.rechazado + " durante " + std::to_string(l.minutos) +
-                           " minutos: " + std::to_string(llave.limite.maximo) + t.que + llave.clave + Desde(llave)};
+                           " minutos: " + std::to_string(llave.limite.maximo) + t.que + llave.clave +
+                           DesdeDonde(llave)};
   if (r.turno == Turno::Frenado)
     return {kLogWarning, std::string(t.acceso) + " " + t.frenado + ": espere " + std::to_string(r.espera) + " s; " +
-                             std::to_string(r.fallos) + t.que + llave.clave + Desde(llave) + ventana};
+                             std::to_string(r.fallos) + t.que + llave.clave + DesdeDonde(llave) + ventana};
   return {kLogWarning, std::string(t.acceso) + " " + t.frenado + ": " + std::to_string(r.fallos) + t.que + llave.clave +
-                           Desde(llave) + ventana + "; " + Ritmo(l, l.Pausa(r.fallos))};
+                           DesdeDonde(llave) + ventana + "; " + Ritmo(l, l.Pausa(r.fallos))};
+}
+
+std::string DesdeDonde(const Llave& llave) {
+  if (!llave.direccion.empty()) return " desde la direcci\xC3\xB3n " + llave.direccion;
+  return llave.cuenta != Cuenta::Recuperacion ? " desde direcciones no conocidas" : std::string();
 }
 
 const char* AccesoDe(Cuenta cuenta) { return TextosDe(cuenta).acceso; }

@@ -66,6 +66,9 @@ Aviso AvisoDe(const Llave& llave, const TIntentosAcceso::Resultado& r);
 // (" intentos fallidos con el email ").
 const char* AccesoDe(Cuenta cuenta);
 const char* QueCuenta(Cuenta cuenta);
+// Whose failures a key counts, for its lines: " desde la dirección X", or
+// " desde direcciones no conocidas".
+std::string DesdeDonde(const Llave& llave);
 
 // Until when a wait of a bound may last: the call's deadline
 // (platform/deadline.h), 10 seconds outside a call.

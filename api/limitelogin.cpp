@@ -53,7 +53,7 @@ Turn* LimiteLogin::TurnoDelNombre(const std::string& clave) {
   return t->turno.get();
 }
 
-void LimiteLogin::SoltarTurno(const std::string& clave) {
+void LimiteLogin::SoltarTurno(const std::string& clave, Turn::Clock::time_point hasta) {
   Turn* turno = nullptr;
   {
     std::lock_guard<std::mutex> lock(mu_);
@@ -61,8 +61,19 @@ void LimiteLogin::SoltarTurno(const std::string& clave) {
     if (!t || !std::exchange(t->tomado, false)) return;
     turno = t->turno.get();
   }
-  turno->Release();
+  turno->ReleaseAt(hasta);
 }
+
+namespace {
+
+// The end of a wait of `segundos` that the bound's own clock runs (none with
+// a clock of a test's: the turn's time is the steady clock's).
+Turn::Clock::time_point FinDeLaPausa(int segundos, bool relojPropio) {
+  if (!relojPropio || segundos <= 0) return {};
+  return Turn::Clock::now() + std::chrono::seconds(segundos);
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------- the rules
 
@@ -79,7 +90,8 @@ LimiteLogin::Veredicto LimiteLogin::Decidir(AlmacenIntentos& almacen, const std:
   for (Llave& l : comprobadas) l.enCurso = EnCurso(base, l);
   const Resultado r = almacen.Comprobar(comprobadas);
   if (r.avisar || r.turno == Turno::Frenado) aviso = AvisoDe(comprobadas[r.llave], r);
-  if (r.turno != Turno::Concedido) return {.espera = r.espera, .conocida = conocida};
+  if (r.turno != Turno::Concedido)
+    return {.espera = r.espera, .conocida = conocida, .porNombre = r.turno == Turno::Frenado && r.llave == 1};
   Empezar(base, llaves);
   return {.permitido = true, .conocida = conocida};
 }
@@ -96,12 +108,22 @@ LimiteLogin::Veredicto LimiteLogin::Intentar(TIBDatabase& db, Cuenta cuenta, std
   // Read before the turn, which the known go first for.
   const bool conocida = enTabla && tabla.Conocida(llaves[0]);
   const std::string clave = ClaveTurno(db.DatabaseName, llaves);
-  if (Turn* turno = TurnoDelNombre(clave)) {
+  Turn* turno = TurnoDelNombre(clave);
+  if (turno) {
     const Turn::Asker quien{.address = llaves[0].direccion, .goes_first = conocida};
-    if (turno->Take(quien, Turn::kMayPark, FinDeEspera()) != Turn::Outcome::Taken) {
-      aviso = {kLogWarning, std::string(AccesoDe(cuenta)) + " frenado: espere 1 s; demasiados intentos a la vez" +
-                                QueCuenta(cuenta) + llaves[0].clave};
+    const Turn::Outcome o = turno->Take(quien, Turn::kMayPark, FinDeEspera());
+    const std::string frenado = std::string(AccesoDe(cuenta)) + " frenado: espere ";
+    if (o == Turn::Outcome::Refused) {
+      aviso = {kLogWarning, frenado + "1 s; demasiados intentos a la vez" + QueCuenta(cuenta) + llaves[0].clave};
       return {.espera = 1, .conocida = conocida};
+    }
+    if (o == Turn::Outcome::TimedOut) {
+      // The name's wait outlasts what the call may wait.
+      const auto falta = std::chrono::ceil<std::chrono::seconds>(turno->Later() - std::chrono::steady_clock::now());
+      const int espera = std::max(1, int(falta.count()));
+      aviso = {kLogWarning, frenado + std::to_string(espera) + " s; la espera por" + QueCuenta(cuenta) +
+                                llaves[0].clave + DesdeDonde(llaves[1]) + " pasa del plazo de la llamada"};
+      return {.espera = espera, .conocida = conocida, .porNombre = true};
     }
     std::lock_guard<std::mutex> lock(mu_);
     turnos_.Buscar(clave)->tomado = true;
@@ -119,20 +141,28 @@ LimiteLogin::Veredicto LimiteLogin::Intentar(TIBDatabase& db, Cuenta cuenta, std
     v = Decidir(a, db.DatabaseName, llaves, enTabla ? conocida : a.Conocida(llaves[0]), aviso);
   });
   soltar.soltar = !v.permitido;
-  return v;
+  // Within the name's wait (its failures counted elsewhere, or its turn
+  // dropped): the turn is kept from the others until the wait ends, and the
+  // attempt waits for it as they do (parked, or on its thread).
+  const Turn::Clock::time_point hasta = FinDeLaPausa(v.porNombre ? v.espera : 0, !memoria_.HoraFija());
+  if (!turno || hasta == Turn::Clock::time_point{}) return v;
+  soltar.soltar = false;
+  SoltarTurno(clave, hasta);
+  return Intentar(db, cuenta, nombre, direccion, aviso);
 }
 
 void LimiteLogin::Terminando(TIBDatabase& db, const std::vector<Llave>& llaves,
-                             const std::function<void(AlmacenIntentos&)>& f) {
+                             const std::function<void(AlmacenIntentos&)>& f, const Turn::Clock::time_point& hasta) {
   struct Fin {
     LimiteLogin& limite;
     const std::string& base;
     const std::vector<Llave>& llaves;
+    const Turn::Clock::time_point& hasta;
     ~Fin() {
       limite.Terminar(base, llaves);
-      limite.SoltarTurno(ClaveTurno(base, llaves));
+      limite.SoltarTurno(ClaveTurno(base, llaves), hasta);
     }
-  } fin{*this, db.DatabaseName, llaves};
+  } fin{*this, db.DatabaseName, llaves, hasta};
   TIntentosAcceso tabla(db, memoria_.HoraFija());
   EnCuenta(db, tabla, memoria_, f);
 }
@@ -146,8 +176,18 @@ void LimiteLogin::Fallido(TIBDatabase& db, Cuenta cuenta, std::string_view nombr
                           Aviso& aviso) {
   aviso = {};
   const std::vector<Llave> llaves = Llaves(cuenta, nombre, direccion);
+  // A failure that makes the name wait keeps its turn from the others until
+  // the wait ends: the attempts that come meanwhile wait for it, in order.
+  const bool relojPropio = !memoria_.HoraFija();
+  Turn::Clock::time_point hasta{};
   Resultado r;
-  Terminando(db, llaves, [&](AlmacenIntentos& a) { r = a.Contar(llaves); });
+  Terminando(
+      db, llaves,
+      [&](AlmacenIntentos& a) {
+        r = a.Contar(llaves);
+        if (relojPropio) hasta = FinDeLaPausa(a.Comprobar({llaves[1]}).espera, true);
+      },
+      hasta);
   if (r.avisar) aviso = AvisoDe(llaves[r.llave], r);
 }
 

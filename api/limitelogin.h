@@ -18,7 +18,15 @@
 //   waits from the last failure 1 s, doubled per failure up to 60 s;
 // - per name from every caller but the known ones, in an hour: 10 failures
 //   free, then waits of 1 s doubled up to 60 s (fewer than 100 failures an
-//   hour); never a lock;
+//   hour); never a lock. An attempt within this wait is not refused for it:
+//   it waits for the name's turn, which the failure that made the name wait
+//   releases for later (Turn::ReleaseAt, at the wait's end), so the attempts
+//   meanwhile are judged in the order they came once it ends; one that
+//   finds the name waiting with the turn free (the failures counted by
+//   another process) releases it so itself and waits as they do. Only an
+//   attempt whose call may not wait that long (its deadline) is refused,
+//   with the time left. With a clock of a test's (SetReloj) the turn is
+//   never released for later: its waits are refused as the address's are;
 // - an attempt is let through before its password is checked and counted as
 //   a failure only once the password was found wrong: attempts in flight are
 //   no failures. A name's attempts in one process take turns (its own turn,
@@ -46,7 +54,8 @@
 // So nothing before an IntentoAcceso may write: HacerLogin and CambioPass
 // (api/booking_clientes.cpp) and the staff log-in (api/mobile_login.cpp)
 // make theirs first. The parked calls of one name have kPlazasNombre; past
-// them the attempt is refused as a wait of a second, saying so. Outside a
+// them the attempt is refused as a wait of a second, saying so. Known
+// addresses go first: a turn released for later is theirs at once. Outside a
 // REST call the turn is waited for on the thread, at most until the call's
 // deadline (FinDeEspera). The counts themselves take no turn: the table's
 // writers never overwrite each other (foundation/intentosacceso.h).
@@ -94,8 +103,9 @@ class LimiteLogin {
   // What the bound made of one attempt.
   struct Veredicto {
     bool permitido = false;
-    int espera = 0;         // refused: seconds until the bound lets the caller try again
-    bool conocida = false;  // the name logged in from that caller within kConocida
+    int espera = 0;          // refused: seconds until the bound lets the caller try again
+    bool conocida = false;   // the name logged in from that caller within kConocida
+    bool porNombre = false;  // refused by the name's wait (kPorNombre)
   };
 
   // Counted on `db`: in its table, or in memory when it has none.
@@ -135,13 +145,16 @@ class LimiteLogin {
                     Aviso& aviso);
   // A name's turn (its database, kind and key), made when absent; nullptr
   // when the map is full of turns in use. And the attempt's that holds it
-  // passed on.
+  // passed on, to those that do not go first no earlier than `hasta`
+  // (Turn::ReleaseAt; the clock's epoch: at once).
   Turn* TurnoDelNombre(const std::string& clave);
-  void SoltarTurno(const std::string& clave);
+  void SoltarTurno(const std::string& clave, Turn::Clock::time_point hasta = {});
   // Runs `f` on the counts of `db`, and then, whatever `f` did, ends the
   // attempt in flight: counted before it leaves them, so that no other
-  // attempt finds it in neither.
-  void Terminando(TIBDatabase& db, const std::vector<Llave>& llaves, const std::function<void(AlmacenIntentos&)>& f);
+  // attempt finds it in neither; its turn passed on as SoltarTurno does
+  // with `hasta` (which `f` may set).
+  void Terminando(TIBDatabase& db, const std::vector<Llave>& llaves, const std::function<void(AlmacenIntentos&)>& f,
+                  const Turn::Clock::time_point& hasta = {});
   // The attempts in flight of each key, under its database's name.
   int EnCurso(const std::string& base, const Llave& llave);
   void Empezar(const std::string& base, const std::vector<Llave>& llaves);

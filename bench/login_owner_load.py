@@ -190,6 +190,8 @@ def nine_a_second():
         t.join()
     theirs.show()
     staff.show()
+    checked = sum(n for t, n in theirs.texts.items() if "incorrecta" in t)
+    print("    stranger's passwords checked: %d in %.0f s" % (checked, SECONDS))
 
 
 def main():

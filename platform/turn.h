@@ -6,7 +6,8 @@
 //   Turn turn({.others = 8, .per_address = 2, .going_first = 256});
 //   if (turn.Take({address, goes_first}, Turn::kMayPark, until) != Turn::Outcome::Taken) ... refuse ...
 //   ... the work ...
-//   turn.Release();
+//   turn.Release();                       // or, to keep the next one back a while:
+//   turn.ReleaseAt(Turn::Clock::now() + std::chrono::seconds(2));
 //
 // Take hands the turn over at once when it is free. When it is held:
 // - In a MayPark scope (the REST transport's, around a call it can run again
@@ -32,6 +33,16 @@
 // past its `until` is run again when the turn next changes hands, and its
 // Take answers TimedOut.
 //
+// ReleaseAt(when) gives the turn up for later: until `when` it is handed only
+// to callers that go first (at once when one asks), and the others, on a
+// thread or parked, wait; at `when` it goes to them as above. A caller that
+// does not go first and whose `until` comes before `when` is told TimedOut at
+// once, and a parked one whose `until` passes meanwhile is run again at that
+// moment. A later release keeps the latest `when`. These timed steps are
+// taken by one thread of the process (started on first use, stopped at exit;
+// after it they wait until the turn next changes hands); a turn destroyed
+// meanwhile leaves its tickets theirs, handed over in time still.
+//
 // TurnParked is not a std::exception on purpose, as WaitRefused: a frame that
 // turns errors into replies lets it pass, and so must any catch (...) on the
 // path of a call that may park.
@@ -40,7 +51,8 @@
 // ticket may outlive its turn. A ticket is owned by whoever parked the call
 // (the transport); dropping it, or Cancel, gives up its place, or passes on
 // the turn reserved for it that it did not take. Threads: any; one mutex per turn
-// guards its state, never held while a ticket's ready function runs.
+// guards its state, never held while a ticket's ready function runs (which
+// may run on the timer's thread).
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -82,7 +94,14 @@ class Turn {
   bool HasPlace(const Asker& asker) const;
   // By the caller that took it: to the next one, as above.
   void Release();
-  // Whether nobody holds the turn or waits for it (it may be dropped).
+  // By the caller that took it: to the next one, those that do not go first
+  // kept back until `when` (above).
+  void ReleaseAt(Clock::time_point when);
+  // The `when` of the latest release for later (a past moment, or the
+  // clock's epoch, when the others are not kept back).
+  Clock::time_point Later() const;
+  // Whether nobody holds the turn or waits for it (it may be dropped, and
+  // with it a release for later).
   bool Idle() const;
 
   struct State;

@@ -333,6 +333,47 @@ TEST_F(LoginLimitDbTest, ANamesFailuresFromEverNewAddressesAreAtMostAHundredAnHo
   limite.Exito(t.db, Cuenta::Web, "eva@x.com", "198.51.100.1");
 }
 
+// On the bound's own clock, a name that waits after 11 failures from new
+// addresses: an attempt from another new address waits for the name's turn
+// until the wait ends when its call may wait that long, and is refused at
+// once, saying how long, when it may not; the known address is let through
+// at once.
+TEST_F(LoginLimitDbTest, WithinTheNamesWaitAnAttemptWaitsForItsEndWhenItsCallMayAndIsToldHowLongWhenNot) {
+  LimiteLogin limite;
+  limite.Exito(t.db, Cuenta::Web, "ana@x.com", "192.0.2.200");
+  const int fallos = LimiteLogin::kPorNombre.Desde() + 1;
+  for (int i = 0; i < fallos; ++i)
+    ASSERT_TRUE(Fallar(limite, t.db, Cuenta::Web, "ana@x.com", "10.0.0." + std::to_string(i)));
+  const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(LimiteLogin::kPorNombre.Pausa(fallos));
+  struct Caso {
+    const char* nombre;
+    const char* direccion;
+    std::chrono::milliseconds plazo;  // of the call
+    bool permitido;
+    bool alFin;  // answered at the wait's end, not at once
+  };
+  const Caso casos[] = {
+      {"a new address, its call may wait half a second", "198.51.100.1", std::chrono::milliseconds(500), false, false},
+      {"the known address", "192.0.2.200", std::chrono::milliseconds(500), true, false},
+      {"a new address, its call may wait 10 s", "198.51.100.2", std::chrono::milliseconds(10000), true, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    CallDeadline plazo(c.plazo);
+    api::Aviso aviso;
+    const LimiteLogin::Veredicto v = limite.Intentar(t.db, Cuenta::Web, "ana@x.com", c.direccion, aviso);
+    const auto ahora = std::chrono::steady_clock::now();
+    EXPECT_EQ(v.permitido, c.permitido) << aviso.texto;
+    EXPECT_EQ(ahora >= fin - std::chrono::milliseconds(50), c.alFin);
+    if (v.permitido) limite.Exito(t.db, Cuenta::Web, "ana@x.com", c.direccion);
+    else {
+      EXPECT_GE(v.espera, 1);
+      EXPECT_LE(v.espera, LimiteLogin::kPorNombre.Pausa(fallos));
+      EXPECT_NE(aviso.texto.find("espere " + std::to_string(v.espera) + " s"), std::string::npos) << aviso.texto;
+    }
+  }
+}
+
 // A database without the tables (not upgraded) is counted in the process's
 // memory, for that database alone; one with them counts in them.
 TEST(LoginLimit, ADatabaseWithoutTheTablesIsCountedInMemoryForItselfAlone) {

@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/callcontext.h"
+#include "api/limitelogin.h"
 #include "api_test_server.h"
 #include "foundation/conexionbd.h"
 #include "foundation/stringsutils.h"
@@ -379,6 +380,54 @@ TEST_F(LoginFloodTest, TheOwnersParallelLogInsAllSucceed) {
     EXPECT_EQ(dentro, c.hilos * c.porHilo);
     EXPECT_EQ(otras, std::vector<std::string>{});
   }
+}
+
+// One stranger failing on the staff member's name as fast as his answers
+// come, each time from a new address, and the staff member from a new
+// address once the name waits: his log-in is checked right after the
+// stranger's one in the queue, so he is in within the wait that stranger's
+// failures bring (the one running and the next) and a margin; meanwhile
+// their parked log-ins hold neither worker, another caller is answered at
+// once, and the stranger's checked passwords stay within the name's waits.
+TEST_F(LoginFloodTest, AStrangersFailuresFromNewAddressesKeepTheOwnerOutNoLongerThanTheNamesWait) {
+  ApiServer api(schema::Kind::Hotel, {}, [](rest::ServerConfig& config) { config.Workers = 2; });
+  api.Context().SetConexiones(mobile_test::ListaConFixture(api.Db()));
+  const api::Limite& nombre = api::LimiteLogin::kPorNombre;
+  std::atomic<bool> fin{false};
+  std::atomic<int> fallos{0};
+  const auto inicio = Clock::now();
+  std::thread extrano([&] {
+    for (int i = 1; !fin; ++i) {
+      const auto [valor, texto] =
+          Cliente(api, "127.1." + std::to_string(i / 250) + "." + std::to_string(1 + i % 250), false)
+              .Login("admin", "mala");
+      if (texto == kIncorrecta) ++fallos;
+      else EXPECT_EQ(texto.rfind("Demasiados intentos; espere ", 0), 0u) << texto;
+    }
+  });
+  const int antes = nombre.Desde() + 1;
+  while (fallos < antes && Clock::now() < inicio + std::chrono::seconds(30))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(fallos, antes);
+  const auto llega = Clock::now();
+  std::optional<std::pair<int, std::string>> suyo;
+  std::thread personal([&] { suyo = Cliente(api, "127.2.0.1", false).Login("admin", "admin"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto pide = Clock::now();
+  EXPECT_EQ(Cliente(api, "127.0.0.60", false).Get("GetPaises").status, 200);
+  EXPECT_LE(std::chrono::duration<double>(Clock::now() - pide).count(), 1.0);
+  personal.join();
+  const double tarda = std::chrono::duration<double>(Clock::now() - llega).count();
+  fin = true;
+  extrano.join();
+  const double total = std::chrono::duration<double>(Clock::now() - inicio).count();
+  ASSERT_TRUE(suyo);
+  EXPECT_EQ(suyo->first, 0) << suyo->second;
+  EXPECT_LE(tarda, nombre.Pausa(antes) + nombre.Pausa(antes + 1) + 1.0);
+  // The stranger's checks: the free ones, then one per wait at most.
+  int cabe = nombre.Desde();
+  for (double t = 0; t + nombre.Pausa(cabe) <= total;) t += nombre.Pausa(cabe++);
+  EXPECT_LE(fallos, cabe + 1);
 }
 
 // The other service process: its own bound on the same hotel database and

@@ -2,10 +2,15 @@
 // that go first, then the others, each in the order they came), the parked
 // places (in all, per address, for those
 // that go first), a parked call's ticket run again for the turn reserved for it,
-// and what becomes of a ticket dropped, cancelled or waiting too long.
+// and what becomes of a ticket dropped, cancelled or waiting too long; a turn
+// released for later: who gets it before and when the others do, a place
+// whose limit passes meanwhile, cancels racing the hand-over, and a turn
+// destroyed before it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -164,6 +169,133 @@ TEST(Turn, OutsideAScopeACallerWaitsOnItsThreadUntilItsLimit) {
   turn.Release();
   other.join();
   turn.Release();
+}
+
+// A turn held, then released for later: each caller asks (before the
+// release or after it), parked or on a thread, and how soon after the
+// release its Take answers what.
+TEST(Turn, ReleasedForLaterOnlyThoseThatGoFirstHaveItBeforeItsTime) {
+  const auto kHold = 300ms;
+  struct Case {
+    const char* name;
+    bool parked;
+    bool goes_first;
+    bool asks_before;       // parked (or waiting) before the release
+    Clock::duration limit;  // from the moment it asks
+    Outcome outcome;
+    Clock::duration from, to;  // after the release
+  };
+  const Case cases[] = {
+      {"parked, at the hand-over", true, false, true, 10s, Outcome::Taken, kHold, kHold + 150ms},
+      {"on a thread, at the hand-over", false, false, true, 10s, Outcome::Taken, kHold, kHold + 150ms},
+      {"parked, asking meanwhile", true, false, false, 10s, Outcome::Taken, kHold, kHold + 150ms},
+      {"parked, going first", true, true, true, 10s, Outcome::Taken, 0ms, 100ms},
+      {"going first, asking meanwhile", true, true, false, 10s, Outcome::Taken, 0ms, 100ms},
+      {"on a thread, going first", false, true, false, 10s, Outcome::Taken, 0ms, 100ms},
+      {"parked, its limit passing meanwhile", true, false, true, 100ms, Outcome::TimedOut, 50ms, 250ms},
+      {"on a thread, its limit passing meanwhile", false, false, true, 100ms, Outcome::TimedOut, 50ms, 250ms},
+      {"parked, its limit before the hand-over", true, false, false, 100ms, Outcome::TimedOut, 0ms, 50ms},
+      {"on a thread, its limit before the hand-over", false, false, false, 100ms, Outcome::TimedOut, 0ms, 50ms},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Turn turn({});
+    ASSERT_EQ(turn.Take({"h"}, Turn::kMayPark, Clock::now() + 1s), Outcome::Taken);
+    Clock::time_point released;
+    std::promise<void> ready;
+    // Asks: the outcome when answered at once, else the ticket to run again.
+    auto ask = [&]() -> std::future<Outcome> {
+      const Turn::Asker asker{"a", c.goes_first};
+      if (!c.parked)
+        return std::async(std::launch::async, [&turn, asker, until = Clock::now() + c.limit] {
+          return turn.Take(asker, Turn::kMayPark, until);
+        });
+      Parked p = Ask(turn, asker, c.limit);
+      if (!p.ticket) {
+        std::promise<Outcome> at_once;
+        at_once.set_value(p.outcome);
+        return at_once.get_future();
+      }
+      p.ticket->OnReady([&ready] { ready.set_value(); });
+      return std::async(std::launch::async, [&turn, &ready, ticket = p.ticket] {
+        ready.get_future().wait();
+        MayPark scope(ticket);
+        return turn.Take({"a"}, Turn::kMayPark, Clock::now() + 10s);
+      });
+    };
+    std::future<Outcome> answer;
+    if (c.asks_before) {
+      answer = ask();
+      std::this_thread::sleep_for(20ms);  // parked, or waiting on its thread
+    }
+    released = Clock::now();
+    turn.ReleaseAt(released + kHold);
+    if (!c.asks_before) answer = ask();
+    const Outcome o = answer.get();
+    const auto after = Clock::now() - released;
+    EXPECT_EQ(o, c.outcome);
+    EXPECT_GE(after, c.from);
+    EXPECT_LE(after, c.to);
+    if (o == Outcome::Taken) turn.Release();
+    // Nobody left holding or waiting: the others have it at the hand-over.
+    EXPECT_EQ(turn.Take({"b"}, Turn::kMayPark, released + kHold + 1s), Outcome::Taken);
+    EXPECT_GE(Clock::now(), released + kHold);
+    turn.Release();
+  }
+}
+
+// A parked call cancelled, or the holder releasing again, while the timer
+// hands the turn over: a cancelled call's ready never runs after Cancel, and
+// the turn is free after the hand-over every time.
+TEST(Turn, CancelsAndReleasesRacingATimedHandOverLeaveTheTurnFree) {
+  for (int i = 0; i < 200; ++i) {
+    SCOPED_TRACE(i);
+    Turn turn({});
+    ASSERT_EQ(turn.Take({"h"}, Turn::kMayPark, Clock::now() + 1s), Outcome::Taken);
+    std::shared_ptr<TurnTicket> ticket = Ask(turn, {"a"}).ticket;
+    ASSERT_TRUE(ticket);
+    std::atomic<bool> cancelled{false}, late{false};
+    ticket->OnReady([&] { late = late || cancelled; });
+    const auto when = Clock::now() + 1ms;
+    turn.ReleaseAt(when);
+    std::thread canceller([&, pause = std::chrono::microseconds(i * 10)] {
+      std::this_thread::sleep_for(pause);
+      ticket->Cancel();
+      cancelled = true;
+    });
+    // Meanwhile one going first takes it and gives it up for later again.
+    if (turn.Take({"f", true}, Turn::kMayPark, Clock::now() + 1s) == Outcome::Taken) turn.ReleaseAt(when);
+    canceller.join();
+    EXPECT_FALSE(late);
+    EXPECT_EQ(turn.Take({"b"}, Turn::kMayPark, Clock::now() + 1s), Outcome::Taken);
+    EXPECT_GE(Clock::now(), when);
+    turn.Release();
+    EXPECT_TRUE(turn.Idle());
+  }
+}
+
+// A turn destroyed with a hand-over pending: its parked call is still run
+// again at the hand-over, not before; one with none parked is just gone.
+TEST(Turn, ATurnDestroyedBeforeItsHandOverStillHandsItToTheParkedCall) {
+  auto turn = std::make_unique<Turn>(Turn::Places{});
+  ASSERT_EQ(turn->Take({"h"}, Turn::kMayPark, Clock::now() + 1s), Outcome::Taken);
+  std::shared_ptr<TurnTicket> ticket = Ask(*turn, {"a"}).ticket;
+  ASSERT_TRUE(ticket);
+  std::promise<Clock::time_point> ran;
+  ticket->OnReady([&ran] { ran.set_value(Clock::now()); });
+  const auto when = Clock::now() + 100ms;
+  turn->ReleaseAt(when);
+  turn.reset();
+  auto at = ran.get_future();
+  ASSERT_EQ(at.wait_for(2s), std::future_status::ready);
+  EXPECT_GE(at.get(), when);
+  ticket.reset();
+
+  auto alone = std::make_unique<Turn>(Turn::Places{});
+  ASSERT_EQ(alone->Take({"h"}, Turn::kMayPark, Clock::now() + 1s), Outcome::Taken);
+  alone->ReleaseAt(Clock::now() + 10ms);
+  alone.reset();
+  std::this_thread::sleep_for(30ms);  // the timer finds it gone
 }
 
 }  // namespace
