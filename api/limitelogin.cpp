@@ -44,22 +44,25 @@ void LimiteLogin::Terminar(const std::string& base, const std::vector<Llave>& ll
 
 // ---------------------------------------------------------------- the names' turns
 
-Turn* LimiteLogin::TurnoDelNombre(const std::string& clave) {
+std::shared_ptr<Turn> LimiteLogin::TurnoDelNombre(const std::string& clave) {
   std::lock_guard<std::mutex> lock(mu_);
-  TurnoNombre* t = turnos_.Entrada(clave, TurnoNombre{},
-                                   [](const TurnoNombre& v) { return !v.tomado && (!v.turno || v.turno->Idle()); });
+  // An entry goes only while nobody holds its turn or a copy of it (an
+  // attempt between this and its Take), and nobody waits for it.
+  TurnoNombre* t = turnos_.Entrada(clave, TurnoNombre{}, [](const TurnoNombre& v) {
+    return !v.tomado && (!v.turno || (v.turno.use_count() == 1 && v.turno->Idle()));
+  });
   if (!t) return nullptr;
-  if (!t->turno) t->turno = std::make_unique<Turn>(kPlazasNombre);
-  return t->turno.get();
+  if (!t->turno) t->turno = std::make_shared<Turn>(kPlazasNombre);
+  return t->turno;
 }
 
 void LimiteLogin::SoltarTurno(const std::string& clave, Turn::Clock::time_point hasta) {
-  Turn* turno = nullptr;
+  std::shared_ptr<Turn> turno;
   {
     std::lock_guard<std::mutex> lock(mu_);
     TurnoNombre* t = turnos_.Buscar(clave);
     if (!t || !std::exchange(t->tomado, false)) return;
-    turno = t->turno.get();
+    turno = t->turno;
   }
   turno->ReleaseAt(hasta);
 }
@@ -108,7 +111,7 @@ LimiteLogin::Veredicto LimiteLogin::Intentar(TIBDatabase& db, Cuenta cuenta, std
   // Read before the turn, which the known go first for.
   const bool conocida = enTabla && tabla.Conocida(llaves[0]);
   const std::string clave = ClaveTurno(db.DatabaseName, llaves);
-  Turn* turno = TurnoDelNombre(clave);
+  const std::shared_ptr<Turn> turno = TurnoDelNombre(clave);
   if (turno) {
     const Turn::Asker quien{.address = llaves[0].direccion, .goes_first = conocida};
     const Turn::Outcome o = turno->Take(quien, Turn::kMayPark, FinDeEspera());

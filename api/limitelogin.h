@@ -147,7 +147,7 @@ class LimiteLogin {
   // when the map is full of turns in use. And the attempt's that holds it
   // passed on, to those that do not go first no earlier than `hasta`
   // (Turn::ReleaseAt; the clock's epoch: at once).
-  Turn* TurnoDelNombre(const std::string& clave);
+  std::shared_ptr<Turn> TurnoDelNombre(const std::string& clave);
   void SoltarTurno(const std::string& clave, Turn::Clock::time_point hasta = {});
   // Runs `f` on the counts of `db`, and then, whatever `f` did, ends the
   // attempt in flight: counted before it leaves them, so that no other
@@ -163,7 +163,7 @@ class LimiteLogin {
   CuentasEnMemoria memoria_;
   std::mutex mu_;
   struct TurnoNombre {
-    std::unique_ptr<Turn> turno;
+    std::shared_ptr<Turn> turno;
     bool tomado = false;  // held by an attempt
   };
   MapaAcotado<TurnoNombre> turnos_{kMaxClaves};
