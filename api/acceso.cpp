@@ -4,7 +4,8 @@
 #include <algorithm>
 
 #include "api/callcontext.h"
-#include "api/intentos.h"
+#include "api/fallosdireccion.h"
+#include "api/limitecredenciales.h"
 #include "foundation/svccontext.h"
 #include "platform/addresslist.h"
 #include "platform/errors.h"
@@ -102,15 +103,17 @@ bool CredencialesValidas(CallContext& llamada, const char* seccion, const std::s
   }
   const rest::BasicCredentials c = llamada.Credenciales();
   // A call without credentials guesses nothing. A pair is compared only when
-  // the section's bound lets it be (api/intentos.h); the address of a proxy
+  // the section's bound lets it be (api/limitecredenciales.h); the address of a proxy
   // on this machine that the service does not trust is checked as one that
   // was served the right pair, since the bound cannot tell its callers apart.
   bool validas = false;
   if (c.present) {
     const std::string& direccion = llamada.DireccionCliente();
-    LimiteIntentos::Aviso aviso;
-    const LimiteIntentos::Credenciales r = LimiteIntentosLogin().ComprobarCredenciales(
-        std::string("[") + seccion + "]", direccion, DeProxyLocalNoNombrado(llamada),
+    Aviso aviso;
+    const LimiteCredenciales::Veredicto r = LimiteCredencialesProceso().Comprobar(
+        std::string("[") + seccion + "]", direccion,
+        DeProxyLocalNoNombrado(llamada) ? LimiteCredenciales::Origen::ProxyCompartido
+                                        : LimiteCredenciales::Origen::Llamante,
         [&] {
           // Both compared whatever the first gives, so the time says nothing of which failed.
           const bool usuarioIgual = IgualesTiempoConstante(c.user, usuario);
@@ -118,11 +121,18 @@ bool CredencialesValidas(CallContext& llamada, const char* seccion, const std::s
           return usuarioIgual && passwordIgual;
         },
         aviso);
+    if (r == LimiteCredenciales::Veredicto::Incorrectas) {
+      // A wrong pair is a failure of its caller's too; that warning, when it
+      // comes, is the step's one line.
+      Aviso deLlamante;
+      FallosDireccionProceso().Fallo(direccion, deLlamante);
+      if (!deLlamante.texto.empty()) aviso = deLlamante;
+    }
     if (!aviso.texto.empty()) contexto.EscribirLog(uint8_t(aviso.nivel), aviso.texto);
     // One line per pair compared and found wrong (the log counts them once a minute per address).
-    if (r == LimiteIntentos::Credenciales::Incorrectas)
+    if (r == LimiteCredenciales::Veredicto::Incorrectas)
       contexto.EscribirLog(kLogError, std::string("Credenciales incorrectas de [") + seccion + "] desde " + direccion);
-    validas = r == LimiteIntentos::Credenciales::Correctas;
+    validas = r == LimiteCredenciales::Veredicto::Correctas;
   }
   std::fill(password.begin(), password.end(), '\0');
   return validas;

@@ -7,7 +7,7 @@
 // and Usuario with Password
 // (scrambled like the file's other passwords), the Basic credentials a call
 // must carry, compared only as the bound of log-in attempts lets them be
-// (api/intentos.h, in this process's memory): 5 wrong pairs from an address
+// (api/limitecredenciales.h, in this process's memory): 5 wrong pairs from an address
 // refuse every pair from there for 15 minutes, unless that address was
 // served the right pair before; past 50 from everywhere, one pair a second
 // from other addresses is compared. A call that a proxy on this machine whose

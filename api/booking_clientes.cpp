@@ -14,8 +14,9 @@
 #include "api/booking_entrada.h"
 #include "api/frame.h"
 #include "api/generation.h"
-#include "api/intentos.h"
 #include "api/jsontext.h"
+#include "api/limitelogin.h"
+#include "api/limiterecuperaciones.h"
 #include "api/puerta.h"
 #include "customers/cuentasweb.h"
 #include "foundation/svccontext.h"
@@ -37,7 +38,7 @@ constexpr const char* kErrorCambio = "Error modificando contrase\xC3\xB1"
                                      "a del cliente";
 constexpr const char* kSinUsuario = "No existe el usuario indicado";
 
-constexpr api::LimiteIntentos::Cuenta kWeb = api::LimiteIntentos::Cuenta::Web;
+constexpr api::Cuenta kWeb = api::Cuenta::Web;
 
 bool Antigua(api::Trabajo& t) { return CurrentGeneration(t.Svc()) == SchemaGeneration::Older; }
 
@@ -127,6 +128,8 @@ int HacerLogin(api::CallContext& llamada, const std::string& email, const std::s
   return api::Enmarcar(llamada, kMarco, 0, [&](api::Trabajo& t) {
     if (email.empty() || pass.empty()) return 0;
     api::ComprobarTextos({{"email", email, kEmail}, {"pass", pass, LongitudClave(t)}});
+    // Nothing is written before the attempt: it may park the call, which
+    // then runs again from its start (api/limitelogin.h).
     api::IntentoAcceso intento(llamada, t.BD(), kWeb, email);
     if (!intento.Permitido()) return 0;
     const int codigo = Cuentas(t).Entrar(email, pass);
@@ -183,6 +186,7 @@ std::string CambioPass(api::CallContext& llamada, const std::string& email, cons
       t.Svc().EscribirLog(kLogError, std::string(kErrorCambio) + ": " + rechazo);
       return kErrorCambio;
     }
+    // Nothing is written before the attempt, as in HacerLogin.
     api::IntentoAcceso intento(llamada, t.BD(), kWeb, email);
     if (!intento.Permitido()) return intento.Rechazo();
     TCuentasWeb cuentas = Cuentas(t);

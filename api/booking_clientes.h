@@ -5,7 +5,8 @@
 // row with EMAIL and PASSWEB (customers/cuentasweb.h). The integer methods
 // give the customer's code, 0 for none. Only the callers that [Web] allows
 // reach them (api/acceso.h). Failed log-ins, password changes and recoveries
-// are bounded per e-mail (api/intentos.h, counted in the call's database);
+// are bounded per e-mail (api/limitelogin.h and api/limiterecuperaciones.h, counted in the
+// call's database);
 // while a bound holds the method answers its failure value without reading
 // the account. Each call runs on
 // its own connection, on the call's thread.

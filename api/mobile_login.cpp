@@ -13,7 +13,7 @@
 #include "api/acceso.h"
 #include "api/callcontext.h"
 #include "api/frame.h"
-#include "api/intentos.h"
+#include "api/limitelogin.h"
 #include "api/mobile_frame.h"
 #include "api/puerta.h"
 #include "foundation/ajustesservicio.h"
@@ -40,7 +40,7 @@ constexpr mobile::TextosMarco kEmpleados{
     .textoMedio = "Corvana Mobile. Error obteniendo empleados de la base de datos %s. ",
     .textoExterior = "Corvana Mobile. Error obteniendo empleados de la base de datos %s. ",
     .porDescripcion = true};
-constexpr api::LimiteIntentos::Cuenta kPersonal = api::LimiteIntentos::Cuenta::Personal;
+constexpr api::Cuenta kPersonal = api::Cuenta::Personal;
 constexpr const char* kLoginIncorrecto = "Error haciendo login. Contraseña incorrecta.";
 
 constexpr const char* kAccesoDenegado = "Acceso denegado";
@@ -99,7 +99,9 @@ int LoginBDString(api::CallContext& llamada, const std::string& descripcion, con
         AbrirBaseEmpresa(contexto, *modulo, *contexto.GetConexiones()->GetElemento(id), true);
         // The attempt bound is counted in the company database, where USR
         // lives; past it the log-in is refused, saying so, before the
-        // password is read.
+        // password is read. Nothing is written before the attempt: it may
+        // park the call, which then runs again from its start
+        // (api/limitelogin.h).
         TIBDatabase& base = modulo->GetBaseDatos();
         api::IntentoAcceso intento(llamada, base, kPersonal, usuarioLogin);
         if (!intento.Permitido()) {

@@ -18,14 +18,14 @@
 #include <string>
 #include <utility>
 
-#include "api/intentos.h"
+#include "api/limitelogin.h"
 #include "bench/bare_fbclient.h"
 #include "platform/datetime.h"
 #include "platform/db/ibx.h"
 
 namespace {
 
-using Cuenta = api::LimiteIntentos::Cuenta;
+using api::Cuenta;
 
 bench::SeededHotel& Data() {
   static bench::SeededHotel h("");
@@ -48,8 +48,8 @@ double g_exitoNs = 0, g_bareExitoNs = 0, g_rechazoNs = 0, g_bareRechazoNs = 0;
 void BM_LimiteTurnoYExito(benchmark::State& state) {
   const std::unique_ptr<TIBDatabase> base = Abierta();
   TIBDatabase& db = *base;
-  api::LimiteIntentos limite;
-  api::LimiteIntentos::Aviso aviso;
+  api::LimiteLogin limite;
+  api::Aviso aviso;
   limite.Exito(db, Cuenta::Web, kEmail, kSitio);  // the site's address, known from then on
   g_exitoNs = bench::Cronometrar(state, [&] {
     if (!limite.Intentar(db, Cuenta::Web, kEmail, kSitio, aviso).permitido) throw std::runtime_error("refused");
@@ -61,8 +61,8 @@ BENCHMARK(BM_LimiteTurnoYExito)->Unit(benchmark::kMicrosecond);
 void BM_LimiteRechazo(benchmark::State& state) {
   const std::unique_ptr<TIBDatabase> base = Abierta();
   TIBDatabase& db = *base;
-  api::LimiteIntentos limite;
-  api::LimiteIntentos::Aviso aviso;
+  api::LimiteLogin limite;
+  api::Aviso aviso;
   while (limite.Intentar(db, Cuenta::Web, kEmail, kIntruso, aviso).permitido)
     limite.Fallido(db, Cuenta::Web, kEmail, kIntruso, aviso);
   g_rechazoNs = bench::Cronometrar(state, [&] {

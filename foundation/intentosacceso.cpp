@@ -207,7 +207,9 @@ bool TIntentosAcceso::Conocida(const Llave& llave) {
   return conocida;
 }
 
-TIntentosAcceso::Resultado TIntentosAcceso::Paso(const std::vector<Llave>& llaves, bool comprobar, bool contar) {
+TIntentosAcceso::Resultado TIntentosAcceso::DarPaso(const std::vector<Llave>& llaves, Paso paso) {
+  const bool comprobar = paso != Paso::Contar;
+  const bool contar = paso != Paso::Comprobar;
   return Escribir([&](TIBQuery& q, TIBSQL& sql) {
     // Every key as its latest row stands: one at its bound, or slowed within
     // its pause, refuses the attempt before anything is written.
@@ -252,14 +254,16 @@ TIntentosAcceso::Resultado TIntentosAcceso::Paso(const std::vector<Llave>& llave
 }
 
 TIntentosAcceso::Resultado TIntentosAcceso::Comprobar(const std::vector<Llave>& llaves) {
-  return Paso(llaves, true, false);
+  return DarPaso(llaves, Paso::Comprobar);
 }
 
 TIntentosAcceso::Resultado TIntentosAcceso::Contar(const std::vector<Llave>& llaves) {
-  return Paso(llaves, false, true);
+  return DarPaso(llaves, Paso::Contar);
 }
 
-TIntentosAcceso::Resultado TIntentosAcceso::Tomar(const std::vector<Llave>& llaves) { return Paso(llaves, true, true); }
+TIntentosAcceso::Resultado TIntentosAcceso::Tomar(const std::vector<Llave>& llaves) {
+  return DarPaso(llaves, Paso::Tomar);
+}
 
 void TIntentosAcceso::Exito(const Llave& llave) {
   Escribir([&](TIBQuery& q, TIBSQL& sql) {

@@ -112,6 +112,10 @@ class TIntentosAcceso {
   };
 
   enum class Turno : unsigned char { Concedido, Frenado, Bloqueado };
+  // What a step does with an attempt: checks it against the keys
+  // (Comprobar), counts it as a failure on them (Contar), or both in one
+  // step when no key refuses it (Tomar).
+  enum class Paso : unsigned char { Comprobar, Contar, Tomar };
   struct Resultado {
     Turno turno = Turno::Concedido;
     std::size_t llave = 0;  // the key that refused it (or, granted, that reached a slowing count)
@@ -171,8 +175,8 @@ class TIntentosAcceso {
   template <class F>
   auto Escribir(F&& trabajo);
   void Leer();
-  // The keys checked (Comprobar) and, when they let it through, counted (Contar).
-  Resultado Paso(const std::vector<Llave>& llaves, bool comprobar, bool contar);
+  // The keys checked and, when they let it through, counted, as `paso` asks.
+  Resultado DarPaso(const std::vector<Llave>& llaves, Paso paso);
   Estado LeerEstado(TIBQuery& q, const Llave& llave);
   Estado EstadoDeFila(TIBQuery& q, const Llave& llave);
   // Windows of the key that began at or before it have ended.

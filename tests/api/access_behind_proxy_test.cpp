@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "api/intentos.h"
 #include "api_test_server.h"
 #include "platform/scramble.h"
 
@@ -52,9 +51,9 @@ TEST(AccessBehindProxy, TheAddressListSeesTheClientTheProxyNames) {
 }
 
 TEST(AccessBehindProxy, AStrangersGuessesThroughTheProxyRefuseHimAndNotTheSite) {
-  api::LimiteIntentosLogin().Vaciar();
+  api_test::VaciarLimites();
   auto now = std::chrono::system_clock::now();
-  api::LimiteIntentosLogin().SetReloj([&now] { return now; });
+  api_test::RelojLimites([&now] { return now; });
   ApiServer api(schema::Kind::Hotel, {}, ConProxy);
   api.Ini().WriteString("Web", "Usuario", "reservas");
   api.Ini().WriteString("Web", "Password",
@@ -78,8 +77,52 @@ TEST(AccessBehindProxy, AStrangersGuessesThroughTheProxyRefuseHimAndNotTheSite) 
   }
   EXPECT_EQ(suyo, 1);
   EXPECT_EQ(delProxy, 0);
-  api::LimiteIntentosLogin().Vaciar();
-  api::LimiteIntentosLogin().SetReloj({});
+  api_test::VaciarLimites();
+  api_test::RelojLimites({});
+}
+
+// The booking site named a trusted proxy, passing each guest's address in
+// X-Forwarded-For with its own pair: the log-in bound counts each guest
+// apart. One guest's five wrong passwords for an e-mail make that guest wait,
+// even with the right one, while the e-mail's owner through the same site
+// logs in at once, and so does another guest after him.
+TEST(AccessBehindProxy, EachGuestThroughTheSiteHasALogInBoundOfHisOwn) {
+  const auto now = std::chrono::system_clock::now();
+  api_test::LimiteConReloj limite(now);
+  ApiServer api(schema::Kind::Hotel, {}, ConProxy);
+  api_test::PedirPar(api.Ini(), "Web", "reservas", "s3cr3t");
+  const std::pair<std::string, std::string> par = {"Authorization", "Basic cmVzZXJ2YXM6czNjcjN0"};  // reservas:s3cr3t
+  auto login = [&](const char* guest, const char* pass) {
+    return api_test::ResultInt(
+        api.GetWith(std::string("HacerLogin/marta%40example.com/") + pass, {{"X-Forwarded-For", guest}, par}));
+  };
+  struct Paso {
+    const char* que;
+    const char* guest;
+    const char* pass;
+    int result;
+  };
+  const Paso pasos[] = {
+      {"a stranger's first wrong password", kExtrano, "mala", 0},
+      {"his second", kExtrano, "mala", 0},
+      {"his third", kExtrano, "mala", 0},
+      {"his fourth", kExtrano, "mala", 0},
+      {"his fifth", kExtrano, "mala", 0},
+      {"his right one now waits", kExtrano, "marta2026", 0},
+      {"the owner through the same site", "203.0.113.20", "marta2026", 900},
+      {"another guest's wrong password", "203.0.113.21", "mala", 0},
+      {"the owner again", "203.0.113.20", "marta2026", 900},
+  };
+  for (const Paso& p : pasos) {
+    SCOPED_TRACE(p.que);
+    EXPECT_EQ(login(p.guest, p.pass), p.result);
+  }
+  int espera = 0;
+  for (const auto& [nivel, linea] : api.Log().Lines())
+    espera += linea == std::string("Acceso web frenado: espere 1 s; 5 intentos fallidos con el email marta@example.com "
+                                   "desde la direcci\xC3\xB3n ") +
+                           kExtrano + " en 15 minutos";
+  EXPECT_EQ(espera, 1);
 }
 
 }  // namespace

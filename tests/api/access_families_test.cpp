@@ -15,7 +15,6 @@
 
 #include "api/acceso.h"
 #include "api/corvanasvc.h"
-#include "api/intentos.h"
 #include "api_test_server.h"
 #include "foundation/stringsutils.h"
 #include "mobile_test_support.h"
@@ -283,7 +282,7 @@ TEST(AccessFamilies, AStrangersWrongPairsNeverTurnTheSectionsRightPairAway) {
   const Headers malas = {proxy[0], {"Authorization", "Basic cmVzZXJ2YXM6czNjcjNU"}};   // reservas:s3cr3T
   const char* const kProxy = "127.0.0.1";
   auto now = std::chrono::system_clock::now();
-  api::LimiteIntentosLogin().SetReloj([&now] { return now; });
+  api_test::RelojLimites([&now] { return now; });
   struct Ataque {
     const char* nombre;
     int direcciones;         // 1: the proxy's own; more: one wrong pair from each of so many
@@ -312,7 +311,7 @@ TEST(AccessFamilies, AStrangersWrongPairsNeverTurnTheSectionsRightPairAway) {
     api_test::PedirPar(api.Ini(), seccion.nombre, "reservas", "s3cr3t");
     for (const Ataque& a : ataques) {
       SCOPED_TRACE(a.nombre);
-      api::LimiteIntentosLogin().Vaciar();
+      api_test::VaciarLimites();
       now = std::chrono::system_clock::now();
       const size_t lineasAntes = api.Log().Lines().size();
       auto desde = [&](int i) {
@@ -360,8 +359,8 @@ TEST(AccessFamilies, AStrangersWrongPairsNeverTurnTheSectionsRightPairAway) {
     }
     api.Ini().WriteString(seccion.nombre, "Usuario", "");
   }
-  api::LimiteIntentosLogin().Vaciar();
-  api::LimiteIntentosLogin().SetReloj({});
+  api_test::VaciarLimites();
+  api_test::RelojLimites({});
 }
 
 // The start says what a proxy needs: a user, whenever nothing is set and

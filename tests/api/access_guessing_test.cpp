@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "api/intentos.h"
 #include "api_test_server.h"
 
 namespace {
@@ -109,7 +108,7 @@ TEST_F(AccessGuessingTest, AnAddressPastItsBoundIsRefusedTheRightPairAndTheSiteI
     api_test::PedirPar(api_.Ini(), s.nombre, "reservas", "s3cr3t");
     for (const Caso& c : casos) {
       SCOPED_TRACE(c.que);
-      api::LimiteIntentosLogin().Vaciar();
+      api_test::VaciarLimites();
       const size_t lineas = api_.Log().Lines().size();
       // The site keeps calling from its own address all along, and is served.
       int sitio = 0, sitioServido = 0;

@@ -5,7 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include "api/corvanasvc.h"
-#include "api/intentos.h"
+#include "api/fallosdireccion.h"
+#include "api/limitecredenciales.h"
+#include "api/limitelogin.h"
+#include "api/limiterecuperaciones.h"
 #include "foundation/conexionbd.h"
 #include "platform/scramble.h"
 #include "service/session/basesempresa.h"
@@ -121,14 +124,28 @@ void PedirPar(TIniFile& ini, const char* seccion, const char* usuario, const cha
                   ScrambleString(password, kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2));
 }
 
+void VaciarLimites() {
+  api::LimiteLoginProceso().Vaciar();
+  api::LimiteRecuperacionesProceso().Vaciar();
+  api::LimiteCredencialesProceso().Vaciar();
+  api::FallosDireccionProceso().Vaciar();
+}
+
+void RelojLimites(const api::RelojLimite::Fuente& reloj) {
+  api::LimiteLoginProceso().SetReloj(reloj);
+  api::LimiteRecuperacionesProceso().SetReloj(reloj);
+  api::LimiteCredencialesProceso().SetReloj(reloj);
+  api::FallosDireccionProceso().SetReloj(reloj);
+}
+
 LimiteConReloj::LimiteConReloj(const std::chrono::system_clock::time_point& now) {
-  api::LimiteIntentosLogin().Vaciar();
-  api::LimiteIntentosLogin().SetReloj([&now] { return now; });
+  api_test::VaciarLimites();
+  api_test::RelojLimites([&now] { return now; });
 }
 
 LimiteConReloj::~LimiteConReloj() {
-  api::LimiteIntentosLogin().Vaciar();
-  api::LimiteIntentosLogin().SetReloj({});
+  api_test::VaciarLimites();
+  api_test::RelojLimites({});
 }
 
 void TipoTriple(TestDb& db) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "api/cuentaintentos.h"
 #include "foundation/configalmacen.h"
 #include "foundation/svccontext.h"
 #include "platform/inifile.h"
@@ -114,8 +115,15 @@ struct AccessSetting {
 // for the Basic pair `usuario`:`password` (scrambled as the file keeps it).
 void PedirPar(TIniFile& ini, const char* seccion, const char* usuario, const char* password);
 
-// The process's bound on log-in attempts (api/intentos.h) empty and on the
-// clock `now` (the test's to move) for the value's life; empty and on its
+// The process's bounds on log-in attempts (api/limitelogin.h,
+// api/limiterecuperaciones.h, api/limitecredenciales.h,
+// api/fallosdireccion.h) emptied, and all on the clock `reloj` (empty: their
+// own).
+void VaciarLimites();
+void RelojLimites(const api::RelojLimite::Fuente& reloj);
+
+// The process's bounds on log-in attempts empty and on the
+// clock `now` (the test's to move) for the value's life; empty and on their
 // own clock again after it.
 class LimiteConReloj {
  public:

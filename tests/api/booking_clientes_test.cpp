@@ -11,7 +11,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/intentos.h"
 #include "api_test_server.h"
 #include "foundation/stringsutils.h"
 
@@ -70,8 +69,8 @@ int LoggedAt(const ApiServer& api, const std::string& text, int level) {
 class BookingAccountsTest : public ::testing::TestWithParam<Generation> {
  protected:
   void SetUp() override {
-    api::LimiteIntentosLogin().Vaciar();
-    api::LimiteIntentosLogin().SetReloj({});
+    api_test::VaciarLimites();
+    api_test::RelojLimites({});
     api_ = std::make_unique<ApiServer>(GetParam().kind, [](TestDb& db) {
       // A customer with an empty e-mail and one with an empty password, and
       // one whose code has seven digits.
@@ -83,8 +82,8 @@ class BookingAccountsTest : public ::testing::TestWithParam<Generation> {
   }
   void TearDown() override {
     api_.reset();
-    api::LimiteIntentosLogin().Vaciar();
-    api::LimiteIntentosLogin().SetReloj({});
+    api_test::VaciarLimites();
+    api_test::RelojLimites({});
   }
   bool BusinessObjects() const { return GetParam().businessObjects; }
   int Login(const std::string& email, const std::string& pass) {
@@ -172,7 +171,7 @@ TEST_P(BookingAccountsTest, RecoveryAnswersANewRandomPasswordAndNeverSendsOrLogs
 // held up.
 TEST_P(BookingAccountsTest, FiveFailuresForAnEmailFromOneAddressMakeThatAddressWait) {
   auto now = std::chrono::system_clock::now();
-  api::LimiteIntentosLogin().SetReloj([&now] { return now; });
+  api_test::RelojLimites([&now] { return now; });
   // Four failures and a success: the count starts again.
   for (int i = 0; i < 4; ++i) EXPECT_EQ(Login("marta@example.com", "mala"), 0);
   EXPECT_EQ(Login("marta@example.com", "marta2026"), 900);
@@ -182,7 +181,7 @@ TEST_P(BookingAccountsTest, FiveFailuresForAnEmailFromOneAddressMakeThatAddressW
   EXPECT_EQ(Login("marta@example.com", "mala"), 0);
   // The count is the hotel database's: a process that has never seen it
   // (another instance, or this one restarted) makes it wait too.
-  api::LimiteIntentosLogin().Vaciar();
+  api_test::VaciarLimites();
   // The sixth try, right password: refused (the change says for how long),
   // each refusal logged as a wait.
   EXPECT_EQ(Login("marta@example.com", "marta2026"), 0);
@@ -208,7 +207,7 @@ TEST_P(BookingAccountsTest, FiveFailuresForAnEmailFromOneAddressMakeThatAddressW
 // window), which answers "" and changes nothing.
 TEST_P(BookingAccountsTest, RecoveriesHaveTheirOwnBoundAndFiftyFailuresFromAnAddressAreLoggedNotRefused) {
   auto now = std::chrono::system_clock::now();
-  api::LimiteIntentosLogin().SetReloj([&now] { return now; });
+  api_test::RelojLimites([&now] { return now; });
   for (int i = 0; i < 10; ++i)
     EXPECT_EQ(ResultText(api_->Get("RecuperarPass/MARTA%40EXAMPLE.COM")), i < 3 ? "No existe el usuario indicado" : "");
   EXPECT_EQ(Login("marta@example.com", "marta2026"), 900);
@@ -338,7 +337,7 @@ std::string SignUpText(const std::string& document, const std::string& card = "4
 class BookingSignUpTest : public BookingAccountsTest {
  protected:
   void SetUp() override {
-    api::LimiteIntentosLogin().Vaciar();
+    api_test::VaciarLimites();
     // Codes 1, 2 and 4 in use (and the seeded 900 and 901): a new customer gets 3.
     const bool bo = BusinessObjects();
     api_ = std::make_unique<ApiServer>(GetParam().kind, [bo](TestDb& db) {
@@ -537,7 +536,7 @@ TEST(BookingAccountsFailures, AMissingTableIsAnsweredByTheMethodsOwnText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    api::LimiteIntentosLogin().Vaciar();
+    api_test::VaciarLimites();
     ApiServer api(schema::Kind::HotelV4, [&](TestDb& db) {
       db.Exec(std::string("DROP TABLE ") + c.table);
       db.tr.Commit();

@@ -14,7 +14,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/intentos.h"
 #include "api_test_server.h"
 #include "foundation/stringsutils.h"
 #include "mobile_test_support.h"
@@ -69,12 +68,12 @@ const std::string kNoValido = "Texto no v\xC3\xA1lido en ";
 class DoorTexts : public ::testing::TestWithParam<Generation> {
  protected:
   void SetUp() override {
-    api::LimiteIntentosLogin().Vaciar();
+    api_test::VaciarLimites();
     api_ = std::make_unique<ApiServer>(GetParam().kind);
   }
   void TearDown() override {
     api_.reset();
-    api::LimiteIntentosLogin().Vaciar();
+    api_test::VaciarLimites();
   }
   void NormalCallAnswers() {
     EXPECT_EQ(ResultInt(api_->Get("HacerLogin/" + SegmentoURL("marta@example.com") + "/marta2026")), 900);
@@ -443,7 +442,7 @@ TEST(DoorCharacters, ADocumentHoldingACharacterWhoseUpperCaseTheSetLacksBreaksNo
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    api::LimiteIntentosLogin().Vaciar();
+    api_test::VaciarLimites();
     ApiServer api(c.kind);
     EXPECT_GT(ResultInt(api.Get("AltaCliente/" + SegmentoURL(c.alta) + "/clave")), 0);
     const std::string respuesta = c.guardar(api);

@@ -22,7 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/callcontext.h"
-#include "api/intentos.h"
+#include "api/limitelogin.h"
 #include "api_test_server.h"
 #include "foundation/conexionbd.h"
 #include "foundation/stringsutils.h"
@@ -40,7 +40,6 @@ int HacerLogin(api::CallContext& llamada, const std::string& email, const std::s
 
 namespace {
 
-using api::LimiteIntentos;
 using api_test::ApiServer;
 using Clock = std::chrono::steady_clock;
 using Headers = std::vector<std::pair<std::string, std::string>>;
@@ -170,10 +169,10 @@ class EnVuelo {
 
 class LoginFloodTest : public ::testing::Test {
  protected:
-  void SetUp() override { api::LimiteIntentosLogin().Vaciar(); }
+  void SetUp() override { api_test::VaciarLimites(); }
   void TearDown() override {
-    api::LimiteIntentosLogin().Vaciar();
-    api::LimiteIntentosLogin().SetReloj({});
+    api_test::VaciarLimites();
+    api_test::RelojLimites({});
   }
 };
 
@@ -198,7 +197,7 @@ TEST_F(LoginFloodTest, WhileOneNamesLogInIsHeldUpOtherNamesLogInsAreAnsweredAtOn
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    api::LimiteIntentosLogin().Vaciar();
+    api_test::VaciarLimites();
     ApiServer api(schema::Kind::Hotel, {}, [&](rest::ServerConfig& config) {
       config.Workers = 4;
       config.MaxWaitingCalls = 6;
@@ -259,7 +258,7 @@ TEST_F(LoginFloodTest, WhileOneNamesLogInIsHeldUpOtherNamesLogInsAreAnsweredAtOn
 // until 10, and past them is told to wait; every refusal says how long.
 TEST_F(LoginFloodTest, StrangersFromRotatingAddressesNeverHoldUpTheOwnerAtHisAddress) {
   auto now = std::chrono::system_clock::now();
-  api::LimiteIntentosLogin().SetReloj([&now] { return now; });
+  api_test::RelojLimites([&now] { return now; });
   mobile_test::MobileApi m(schema::Kind::Hotel);
   auto desde = [&](const std::string& direccion) {
     m.Api().SetClientAddress(direccion);
@@ -295,7 +294,7 @@ TEST_F(LoginFloodTest, StrangersFromRotatingAddressesNeverHoldUpTheOwnerAtHisAdd
 // failure the right password is in.
 TEST_F(LoginFloodTest, ARefusalByABoundSaysHowLongToWaitAndTheWaitEndsAMinuteAfterTheLastFailure) {
   auto now = std::chrono::system_clock::now();
-  api::LimiteIntentosLogin().SetReloj([&now] { return now; });
+  api_test::RelojLimites([&now] { return now; });
   mobile_test::MobileApi m(schema::Kind::Hotel);
   for (int i = 1; i <= 9; ++i) {
     m.Api().SetClientAddress("198.51.100." + std::to_string(i));
@@ -393,7 +392,7 @@ TEST_F(LoginFloodTest, TheOwnersParallelLogInsAllSucceed) {
 TEST_F(LoginFloodTest, AStrangersFailuresFromNewAddressesKeepTheOwnerOutNoLongerThanTheNamesWait) {
   ApiServer api(schema::Kind::Hotel, {}, [](rest::ServerConfig& config) { config.Workers = 2; });
   api.Context().SetConexiones(mobile_test::ListaConFixture(api.Db()));
-  const LimiteIntentos::Limite& nombre = LimiteIntentos::kPorNombre;
+  const api::Limite& nombre = api::LimiteLogin::kPorNombre;
   std::atomic<bool> fin{false};
   std::atomic<int> fallos{0};
   const auto inicio = Clock::now();
@@ -441,7 +440,7 @@ int OtroProcesoFallando(const std::vector<std::string>& args) {
   contexto.AbrirIni(args.at(1));
   contexto.versionBD = std::stoi(args.at(3));
   auto now = std::chrono::system_clock::time_point(std::chrono::seconds(std::stoll(args.at(2))));
-  api::LimiteIntentosLogin().SetReloj([&now] { return now; });
+  api_test::RelojLimites([&now] { return now; });
   int fallos = 0;
   for (int i = 1; i <= 12; ++i) {
     api::CallContext llamada(contexto, nullptr, "198.51.100." + std::to_string(i));
@@ -459,10 +458,10 @@ testsupport::ChildRegistrar kOtroProcesoFallando("intentos-otro-proceso", OtroPr
 TEST_F(LoginFloodTest, AnotherProcesssFailuresSlowTheNameButNotTheOwnerAtHerAddress) {
   for (schema::Kind kind : {schema::Kind::Hotel, schema::Kind::HotelV4}) {
     SCOPED_TRACE(kind == schema::Kind::Hotel ? "business objects" : "older");
-    api::LimiteIntentosLogin().Vaciar();
+    api_test::VaciarLimites();
     const auto inicio = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
     auto now = inicio;
-    api::LimiteIntentosLogin().SetReloj([&now] { return now; });
+    api_test::RelojLimites([&now] { return now; });
     ApiServer web(kind);
     web.Ini().WriteString("Web", "IPsPermitidas", "127.0.0.0/8, 192.0.2.0/24, 198.51.100.0/24");
     web.SetClientAddress("192.0.2.30");

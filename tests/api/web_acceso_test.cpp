@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "api/acceso.h"
-#include "api/intentos.h"
 #include "api_test_server.h"
 #include "foundation/stringsutils.h"
 #include "platform/scramble.h"
@@ -59,8 +58,8 @@ int Lineas(const ApiServer& api, int nivel, const std::string& texto) {
 
 class WebAccessTest : public ::testing::Test {
  protected:
-  void SetUp() override { api::LimiteIntentosLogin().Vaciar(); }
-  void TearDown() override { api::LimiteIntentosLogin().Vaciar(); }
+  void SetUp() override { api_test::VaciarLimites(); }
+  void TearDown() override { api_test::VaciarLimites(); }
 
   void SetWeb(const std::string& ips, const std::string& usuario, const std::string& password) {
     api.Ini().WriteString("Web", "IPsPermitidas", ips);

@@ -1,4 +1,4 @@
-// The one bound on log-in attempts: keys by the account name as the database
+// The bound on log-in attempts: keys by the account name as the database
 // matches it (blanks trimmed, letters in any case), web and staff accounts
 // apart; per name and address 5 failures free, then waits that grow with
 // them; per name from everywhere but its known addresses waits that keep it
@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "api/callcontext.h"
-#include "api/intentos.h"
+#include "api/limitelogin.h"
 #include "api_test_server.h"
 #include "foundation/stringsutils.h"
 #include "mobile_test_support.h"
@@ -31,10 +31,10 @@
 
 namespace {
 
-using api::LimiteIntentos;
+using api::Cuenta;
+using api::LimiteLogin;
 using api_test::ApiServer;
 using api_test::ResultInt;
-using Cuenta = LimiteIntentos::Cuenta;
 using Clock = std::chrono::system_clock;
 
 TEST(LoginLimit, AnAccountIsOneKeyWhateverItsBlanksAndLetterCase) {
@@ -57,21 +57,21 @@ TEST(LoginLimit, AnAccountIsOneKeyWhateverItsBlanksAndLetterCase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(LimiteIntentos::Clave(c.name), c.key);
+    EXPECT_EQ(api::ClaveNombre(c.name), c.key);
   }
 
   // Five failures under as many spellings make the account wait from that
   // address, saying so, not from another, nor its neighbours; the wait ends
   // a second after the last failure.
-  LimiteIntentos limite;
+  LimiteLogin limite;
   auto now = Clock::now();
   limite.SetReloj([&now] { return now; });
-  LimiteIntentos::Aviso aviso;
+  api::Aviso aviso;
   for (const char* name : {"ana@x.com", "Ana@x.com ", " ANA@X.COM", "ana@x.com\t", "ana@X.com  "}) {
     EXPECT_TRUE(limite.Intentar(Cuenta::Web, name, "192.0.2.1", aviso).permitido) << name;
     limite.Fallido(Cuenta::Web, name, "192.0.2.1", aviso);
   }
-  LimiteIntentos::Veredicto v = limite.Intentar(Cuenta::Web, "ANA@x.com  ", "192.0.2.1", aviso);
+  LimiteLogin::Veredicto v = limite.Intentar(Cuenta::Web, "ANA@x.com  ", "192.0.2.1", aviso);
   EXPECT_FALSE(v.permitido);
   EXPECT_EQ(v.espera, 1);
   EXPECT_EQ(aviso.nivel, 1);
@@ -85,152 +85,6 @@ TEST(LoginLimit, AnAccountIsOneKeyWhateverItsBlanksAndLetterCase) {
   }
   now += std::chrono::seconds(1);
   EXPECT_TRUE(limite.Intentar(Cuenta::Web, "ana@x.com", "192.0.2.1", aviso).permitido);
-}
-
-TEST(LoginLimit, AnAddressPastFiftyFailuresIsLoggedOnceAndRefusesNobody) {
-  LimiteIntentos limite;
-  auto now = Clock::now();
-  limite.SetReloj([&now] { return now; });
-  std::vector<int> warnedAt;
-  LimiteIntentos::Aviso aviso;
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
-    warnedAt.clear();
-    for (int i = 1; i <= 200; ++i) {
-      limite.Fallo("198.51.100.7", aviso);
-      if (!aviso.texto.empty()) {
-        warnedAt.push_back(i);
-        EXPECT_EQ(aviso.nivel, 1);
-        EXPECT_EQ(aviso.texto,
-                  "M\xC3\xA1s de 50 intentos fallidos de acceso desde la direcci\xC3\xB3n 198.51.100.7 en 15 minutos");
-      }
-    }
-    EXPECT_EQ(warnedAt, std::vector<int>{51});
-    // Every account from that address still gets through.
-    EXPECT_TRUE(limite.Intentar(Cuenta::Web, "marta@example.com", "198.51.100.7", aviso).permitido);
-    EXPECT_TRUE(limite.Intentar(Cuenta::Personal, "admin", "198.51.100.7", aviso).permitido);
-    limite.Exito(Cuenta::Web, "marta@example.com", "198.51.100.7");
-    limite.Exito(Cuenta::Personal, "admin", "198.51.100.7");
-    now += LimiteIntentos::kVentana;  // a new window warns again
-  }
-}
-
-// A section's credentials, step by step on a fixed clock, counting the pairs
-// compared: five wrong pairs from an address refuse every pair from there,
-// the right one too, uncompared until the window of the first ends (the line
-// once), unless the address was served the right pair before; past fifty
-// from every address one pair a second from other addresses is compared, the
-// others refused uncompared. A proxy's address that every caller shares is
-// compared as a known one.
-TEST(LoginLimit, ASectionsPairIsComparedOnlyAsTheBoundsLetIt) {
-  using Credenciales = LimiteIntentos::Credenciales;
-  LimiteIntentos limite;
-  auto now = Clock::now();
-  limite.SetReloj([&now] { return now; });
-  struct Paso {
-    const char* que;
-    int veces;
-    double segundos;        // the clock moves on by this much before the step
-    const char* direccion;  // "" for one address of its own per pair
-    bool compartida;
-    bool correctas;
-    Credenciales resultado;
-    int comparadas;
-    const char* linea;  // the step's line, if any
-  };
-  const char* const kSitio = "192.0.2.10";
-  const char* const kAdivino = "203.0.113.66";
-  const char* const kNueva = "198.51.100.200";
-  const char* const kBloqueo =
-      "Acceso rechazado durante 15 minutos: 5 credenciales fallidas de [web] desde la direcci\xC3\xB3n 203.0.113.66";
-  const char* const kFreno =
-      "Acceso frenado: 50 credenciales fallidas de [web] desde direcciones no conocidas en 15 minutos; uno por segundo";
-  const char* const kFrenoTrasProxy =
-      "Acceso frenado: 51 credenciales fallidas de [web] desde direcciones no conocidas en 15 minutos; uno por segundo";
-  const Paso pasos[] = {
-      {"the site's right pair", 1, 0, kSitio, false, true, Credenciales::Correctas, 1, ""},
-      {"five wrong pairs from a guesser", 5, 0, kAdivino, false, false, Credenciales::Incorrectas, 5, ""},
-      {"his next 5,000", 5000, 0, kAdivino, false, false, Credenciales::Bloqueadas, 0, kBloqueo},
-      {"his right pair", 3, 0, kAdivino, false, true, Credenciales::Bloqueadas, 0, ""},
-      {"six wrong pairs from the site", 6, 0, kSitio, false, false, Credenciales::Incorrectas, 6, ""},
-      {"the site's right pair after them", 1, 0, kSitio, false, true, Credenciales::Correctas, 1, ""},
-      {"38 wrong pairs from as many addresses", 38, 0, "", false, false, Credenciales::Incorrectas, 38, ""},
-      {"the fiftieth", 1, 0, "", false, false, Credenciales::Incorrectas, 1, kFreno},
-      {"new addresses' right pairs in that second", 3, 0.5, "", false, true, Credenciales::Frenadas, 0, ""},
-      {"the site's in that second", 3, 0, kSitio, false, true, Credenciales::Correctas, 3, ""},
-      {"a proxy's shared address, wrong", 6, 0, "127.0.0.1", true, false, Credenciales::Incorrectas, 6, ""},
-      {"a proxy's shared address, right", 1, 0, "127.0.0.1", true, true, Credenciales::Correctas, 1, ""},
-      {"a new address's right pair a second later", 1, 0.5, kNueva, false, true, Credenciales::Correctas, 1, ""},
-      {"that address again in that second", 2, 0, kNueva, false, true, Credenciales::Correctas, 2, ""},
-      {"another new address in that second", 1, 0, "", false, false, Credenciales::Frenadas, 0, ""},
-      {"another a second later", 1, 1, "", false, false, Credenciales::Incorrectas, 1, ""},
-      {"the guesser's right pair a second before his window ends", 1, 15 * 60 - 3, kAdivino, false, true,
-       Credenciales::Bloqueadas, 0, ""},
-      {"as it ends", 1, 1, kAdivino, false, true, Credenciales::Correctas, 1, ""},
-      {"a new address's wrong pair, the section's window ended too", 1, 0, "", false, false, Credenciales::Incorrectas,
-       1, ""},
-      // Past fifty with the proxy's pairs, which it never slows: no line
-      // says it slows until a pair it holds is counted.
-      {"49 wrong pairs from the proxy's shared address", 49, 0, "127.0.0.2", true, false, Credenciales::Incorrectas, 49,
-       ""},
-      {"a new address's wrong pair a second later", 1, 1, "", false, false, Credenciales::Incorrectas, 1,
-       kFrenoTrasProxy},
-      {"another in that second", 1, 0, "", false, false, Credenciales::Frenadas, 0, ""},
-  };
-  int otra = 0;
-  for (const Paso& p : pasos) {
-    SCOPED_TRACE(p.que);
-    now += std::chrono::milliseconds(int(p.segundos * 1000));
-    LimiteIntentos::Aviso aviso;
-    std::string linea;
-    int comparadas = 0;
-    for (int i = 0; i < p.veces; ++i) {
-      const std::string direccion = *p.direccion ? p.direccion : "198.51.100." + std::to_string(++otra);
-      const auto comparar = [&] {
-        ++comparadas;
-        return p.correctas;
-      };
-      ASSERT_EQ(limite.ComprobarCredenciales("[Web]", direccion, p.compartida, comparar, aviso), p.resultado) << i;
-      if (!aviso.texto.empty()) {
-        EXPECT_EQ(linea, "") << "a second line: " << aviso.texto;
-        linea = aviso.texto;
-      }
-    }
-    EXPECT_EQ(comparadas, p.comparadas);
-    EXPECT_EQ(linea, p.linea);
-  }
-}
-
-// 300 addresses each sending a wrong pair every 100 ms for 20 s, the site
-// calling between them: the section compares 50, then about one a second;
-// the site's every pair is compared and right.
-TEST(LoginLimit, ThreeHundredAddressesGetAboutOnePairASecondComparedPastTheFirstFifty) {
-  using Credenciales = LimiteIntentos::Credenciales;
-  LimiteIntentos limite;
-  auto now = Clock::now();
-  limite.SetReloj([&now] { return now; });
-  LimiteIntentos::Aviso aviso;
-  int comparadas = 0, sitio = 0;
-  auto comprobar = [&](const std::string& direccion, bool correctas) {
-    return limite.ComprobarCredenciales(
-        "[Pasarela]", direccion, false,
-        [&] {
-          comparadas += !correctas;
-          return correctas;
-        },
-        aviso);
-  };
-  EXPECT_EQ(comprobar("192.0.2.10", true), Credenciales::Correctas);
-  for (int ronda = 0; ronda < 200; ++ronda) {
-    for (int a = 0; a < 300; ++a)
-      EXPECT_NE(comprobar("10.0." + std::to_string(a / 250) + "." + std::to_string(a % 250), false),
-                Credenciales::Correctas);
-    sitio += comprobar("192.0.2.10", true) == Credenciales::Correctas;
-    now += std::chrono::milliseconds(100);
-  }
-  EXPECT_EQ(sitio, 200);
-  EXPECT_GE(comparadas, 50 + 19);
-  EXPECT_LE(comparadas, 50 + 20);
 }
 
 class LoginLimitDbTest : public ::testing::Test {
@@ -248,9 +102,9 @@ class LoginLimitDbTest : public ::testing::Test {
 };
 
 // One failed attempt: let through, then found wrong.
-bool Fallar(LimiteIntentos& limite, TIBDatabase& db, Cuenta cuenta, const std::string& nombre,
+bool Fallar(LimiteLogin& limite, TIBDatabase& db, Cuenta cuenta, const std::string& nombre,
             const std::string& direccion) {
-  LimiteIntentos::Aviso aviso;
+  api::Aviso aviso;
   if (!limite.Intentar(db, cuenta, nombre, direccion, aviso).permitido) return false;
   limite.Fallido(db, cuenta, nombre, direccion, aviso);
   return true;
@@ -267,10 +121,10 @@ TEST_F(LoginLimitDbTest, TwoProcessesOnOneDatabaseShareTheAccountCounts) {
   };
   for (const Caso& c : {Caso{"cleared where it failed", false}, Caso{"cleared by the other", true}}) {
     SCOPED_TRACE(c.name);
-    LimiteIntentos uno, dos;
+    LimiteLogin uno, dos;
     uno.SetReloj([this] { return now_; });
     dos.SetReloj([this] { return now_; });
-    LimiteIntentos::Aviso aviso;
+    api::Aviso aviso;
     for (const char* name : {"ana@x.com", "Ana@x.com ", " ANA@X.COM", "ana@x.com\t"})
       EXPECT_TRUE(Fallar(uno, t.db, Cuenta::Web, name, "192.0.2.1"));
     EXPECT_TRUE(Fallar(dos, *otra, Cuenta::Web, "ANA@x.com", "192.0.2.1"));
@@ -316,12 +170,12 @@ TEST_F(LoginLimitDbTest, AttemptsAtOnceFromOneAddressCheckNoMoreWrongPasswordsTh
     SCOPED_TRACE(c.name);
     t.ExecCommitted("DELETE FROM INTENTOS_ACCESO");
     t.ExecCommitted("DELETE FROM ACCESOS_CORRECTOS");
-    LimiteIntentos limite;
+    LimiteLogin limite;
     limite.SetReloj([this] { return now_; });
     if (c.conocida) limite.Exito(t.db, Cuenta::Personal, "admin", "203.0.113.5");
     std::atomic<int> comprobadas{0};
     support::ALaVez(kHilos, [&](int i) {
-      LimiteIntentos::Aviso aviso;
+      api::Aviso aviso;
       if (!limite.Intentar(*bases[i], Cuenta::Personal, "admin", "203.0.113.5", aviso).permitido) return;
       ++comprobadas;
       if (c.correcta) limite.Exito(*bases[i], Cuenta::Personal, "admin", "203.0.113.5");
@@ -336,9 +190,9 @@ TEST_F(LoginLimitDbTest, AttemptsAtOnceFromOneAddressCheckNoMoreWrongPasswordsTh
 // process's calls do on their own attachments: the attempt, and for each one
 // let through the success of the right password. Returns the attempts let
 // through; an error reaches the caller.
-int EntrarVariasVeces(LimiteIntentos& limite, TIBDatabase& db, int veces) {
+int EntrarVariasVeces(LimiteLogin& limite, TIBDatabase& db, int veces) {
   int concedidos = 0;
-  LimiteIntentos::Aviso aviso;
+  api::Aviso aviso;
   for (int i = 0; i < veces; ++i) {
     const CallDeadline llamada(api::kLimiteLlamada);  // each within a call's deadline, as the service runs them
     if (!limite.Intentar(db, Cuenta::Personal, "admin", "127.0.0.1", aviso).permitido) continue;
@@ -364,7 +218,7 @@ std::vector<std::unique_ptr<TIBDatabase>> Conexiones(const std::string& path, in
 // once. Exit 0 when none met an error and every attempt was let through.
 int OtroProcesoEntrando(const std::vector<std::string>& args) {
   const auto bases = Conexiones(args.at(0), kHilosPorProceso);
-  LimiteIntentos limite;
+  LimiteLogin limite;
   std::atomic<int> fallos{0}, concedidos{0};
   std::vector<std::thread> hilos;
   for (int i = 0; i < kHilosPorProceso; ++i)
@@ -388,7 +242,7 @@ testsupport::ChildRegistrar kOtroProcesoEntrando("limite-otro-proceso", OtroProc
 // nor the address counts a failure, and the address is known to the name.
 TEST_F(LoginLimitDbTest, OneUsersLogInsAtOnceThroughTwoProcessesNeverFailNorCount) {
   const auto bases = Conexiones(t.path, 50);
-  LimiteIntentos limite;
+  LimiteLogin limite;
   limite.Exito(t.db, Cuenta::Personal, "admin", "127.0.0.1");  // where he logs in from
   int otro = -1;
   std::thread proceso([&] { otro = testsupport::RunChild("limite-otro-proceso", {t.path}); });
@@ -418,9 +272,9 @@ TEST_F(LoginLimitDbTest, OneUsersLogInsAtOnceThroughTwoProcessesNeverFailNorCoun
 // 1, 2, 4 ... s up to 60 s (18 in all); a minute after he stops, the owner
 // from another address logs in.
 TEST_F(LoginLimitDbTest, AStrangersFailuresFromOneAddressWaitLongerEachTimeAndEndAMinuteAfterHeStops) {
-  LimiteIntentos limite;
+  LimiteLogin limite;
   limite.SetReloj([this] { return now_; });
-  LimiteIntentos::Aviso aviso;
+  api::Aviso aviso;
   int comprobadas = 0;
   for (int i = 0; i < 1000; ++i) {
     comprobadas += Fallar(limite, t.db, Cuenta::Personal, "admin", "203.0.113.66");
@@ -440,10 +294,10 @@ TEST_F(LoginLimitDbTest, AStrangersFailuresFromOneAddressWaitLongerEachTimeAndEn
 // new address of his gets in once the name's wait since the last failure
 // (at most 60 s) has passed.
 TEST_F(LoginLimitDbTest, ANamesFailuresFromEverNewAddressesAreAtMostAHundredAnHourAndNeverLockItsOwner) {
-  LimiteIntentos limite;
+  LimiteLogin limite;
   limite.SetReloj([this] { return now_; });
   limite.Exito(t.db, Cuenta::Web, "ana@x.com", "192.0.2.200");
-  LimiteIntentos::Aviso aviso;
+  api::Aviso aviso;
   std::vector<int> comprobadas;  // the second of each
   std::vector<std::string> avisos;
   for (int s = 0; s < 3 * 3600; s += 10) {
@@ -469,7 +323,7 @@ TEST_F(LoginLimitDbTest, ANamesFailuresFromEverNewAddressesAreAtMostAHundredAnHo
     ASSERT_TRUE(Fallar(limite, t.db, Cuenta::Web, "eva@x.com", "10.255.0." + std::to_string(i))) << i;
   }
   now_ += std::chrono::seconds(20);
-  const LimiteIntentos::Veredicto espera = limite.Intentar(t.db, Cuenta::Web, "eva@x.com", "198.51.100.1", aviso);
+  const LimiteLogin::Veredicto espera = limite.Intentar(t.db, Cuenta::Web, "eva@x.com", "198.51.100.1", aviso);
   EXPECT_FALSE(espera.permitido);
   EXPECT_EQ(espera.espera, 40);
   EXPECT_EQ(aviso.texto, "Acceso web frenado: espere 40 s; 16 intentos fallidos con el email eva@x.com desde "
@@ -485,12 +339,12 @@ TEST_F(LoginLimitDbTest, ANamesFailuresFromEverNewAddressesAreAtMostAHundredAnHo
 // once, saying how long, when it may not; the known address is let through
 // at once.
 TEST_F(LoginLimitDbTest, WithinTheNamesWaitAnAttemptWaitsForItsEndWhenItsCallMayAndIsToldHowLongWhenNot) {
-  LimiteIntentos limite;
+  LimiteLogin limite;
   limite.Exito(t.db, Cuenta::Web, "ana@x.com", "192.0.2.200");
-  const int fallos = LimiteIntentos::kPorNombre.Desde() + 1;
+  const int fallos = LimiteLogin::kPorNombre.Desde() + 1;
   for (int i = 0; i < fallos; ++i)
     ASSERT_TRUE(Fallar(limite, t.db, Cuenta::Web, "ana@x.com", "10.0.0." + std::to_string(i)));
-  const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(LimiteIntentos::kPorNombre.Pausa(fallos));
+  const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(LimiteLogin::kPorNombre.Pausa(fallos));
   struct Caso {
     const char* nombre;
     const char* direccion;
@@ -506,15 +360,15 @@ TEST_F(LoginLimitDbTest, WithinTheNamesWaitAnAttemptWaitsForItsEndWhenItsCallMay
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     CallDeadline plazo(c.plazo);
-    LimiteIntentos::Aviso aviso;
-    const LimiteIntentos::Veredicto v = limite.Intentar(t.db, Cuenta::Web, "ana@x.com", c.direccion, aviso);
+    api::Aviso aviso;
+    const LimiteLogin::Veredicto v = limite.Intentar(t.db, Cuenta::Web, "ana@x.com", c.direccion, aviso);
     const auto ahora = std::chrono::steady_clock::now();
     EXPECT_EQ(v.permitido, c.permitido) << aviso.texto;
     EXPECT_EQ(ahora >= fin - std::chrono::milliseconds(50), c.alFin);
     if (v.permitido) limite.Exito(t.db, Cuenta::Web, "ana@x.com", c.direccion);
     else {
       EXPECT_GE(v.espera, 1);
-      EXPECT_LE(v.espera, LimiteIntentos::kPorNombre.Pausa(fallos));
+      EXPECT_LE(v.espera, LimiteLogin::kPorNombre.Pausa(fallos));
       EXPECT_NE(aviso.texto.find("espere " + std::to_string(v.espera) + " s"), std::string::npos) << aviso.texto;
     }
   }
@@ -527,10 +381,10 @@ TEST(LoginLimit, ADatabaseWithoutTheTablesIsCountedInMemoryForItselfAlone) {
     SCOPED_TRACE(tabla);
     TestDb sin, con;
     sin.ExecCommitted(std::string("DROP TABLE ") + tabla);
-    LimiteIntentos limite;
+    LimiteLogin limite;
     auto now = Clock::now();
     limite.SetReloj([&now] { return now; });
-    LimiteIntentos::Aviso aviso;
+    api::Aviso aviso;
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(Fallar(limite, sin.db, Cuenta::Personal, "Admin", "")) << i;
     EXPECT_FALSE(limite.Intentar(sin.db, Cuenta::Personal, "admin", "", aviso).permitido);
     EXPECT_EQ(aviso.texto, "Acceso frenado: espere 1 s; 5 intentos fallidos del usuario admin desde la "
@@ -538,7 +392,7 @@ TEST(LoginLimit, ADatabaseWithoutTheTablesIsCountedInMemoryForItselfAlone) {
     EXPECT_TRUE(Fallar(limite, con.db, Cuenta::Personal, "admin", ""));
     EXPECT_TRUE(limite.Intentar(Cuenta::Personal, "admin", "", aviso).permitido);  // nor under no database
     EXPECT_EQ(con.Valor("SELECT COUNT(*) FROM INTENTOS_ACCESO WHERE DIRECCION_='-'"), "1");
-    now += LimiteIntentos::kVentana;
+    now += api::kVentana;
     EXPECT_TRUE(limite.Intentar(sin.db, Cuenta::Personal, "admin", "", aviso).permitido);
     limite.Exito(sin.db, Cuenta::Personal, "admin", "");
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(Fallar(limite, sin.db, Cuenta::Personal, "admin", ""));
@@ -575,7 +429,7 @@ TEST_F(LoginLimitApiTest, ThreeHundredWrongStaffPasswordsFromOneAddressWaitAndNe
   }
   // The count is the company database's: a process that has never seen it
   // (another instance, or this one restarted) makes it wait too.
-  api::LimiteIntentosLogin().Vaciar();
+  api_test::VaciarLimites();
   const mobile_test::Respuesta sexta = m.Login("admin", "admin");  // the sixth, with the right password
   EXPECT_EQ(sexta.valor, -1);
   EXPECT_EQ(sexta.error, "Demasiados intentos; espere 1 s");
@@ -624,7 +478,7 @@ TEST_F(LoginLimitApiTest, AStaffPasswordMatchesExactlyTrailingBlanksIncluded) {
 TEST_F(LoginLimitApiTest, WebLogInsShareTheCountOfTheEmailTheDatabaseMatchesAndComparePasswordsExactly) {
   for (schema::Kind kind : {schema::Kind::HotelV4, schema::Kind::Hotel}) {
     SCOPED_TRACE(kind == schema::Kind::Hotel ? "business objects" : "older");
-    api::LimiteIntentosLogin().Vaciar();
+    api_test::VaciarLimites();
     ApiServer api(kind);
     auto login = [&api](const std::string& email, const std::string& pass) {
       return ResultInt(api.Get("HacerLogin/" + SegmentoURL(email) + "/" + SegmentoURL(pass)));

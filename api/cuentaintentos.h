@@ -1,0 +1,152 @@
+#pragma once
+// What the bounds on log-in attempts share: the log-ins
+// (api/limitelogin.h), the password recoveries (api/limiterecuperaciones.h)
+// and the access sections' credentials (api/limitecredenciales.h). A name's
+// key (ClaveNombre) and a caller's (ClaveLlamante), the lines a step logs
+// (AvisoDe), and the counts of a database without the tables of
+// foundation/intentosacceso.h, kept in memory instead (CuentasEnMemoria):
+//
+//   TIntentosAcceso tabla(db, memoria.HoraFija());
+//   EnCuenta(db, tabla, memoria, [&](AlmacenIntentos& a) { r = a.Contar(llaves); });
+//
+// Ownership and lifetime: CuentasEnMemoria is owned by its bound and lives
+// as long as it. Threads: any; a CuentasEnMemoria's mutex guards its counts
+// while a step runs on them (never while a database is read or written).
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/mapaacotado.h"
+#include "foundation/intentosacceso.h"
+
+class TIBDatabase;
+
+namespace api {
+
+using Cuenta = TIntentosAcceso::Cuenta;
+using Llave = TIntentosAcceso::Llave;
+using Limite = TIntentosAcceso::Limite;
+
+inline constexpr std::chrono::minutes kVentana{TIntentosAcceso::kMinutos};
+inline constexpr std::chrono::hours kConocida{24 * TIntentosAcceso::kDiasConocida};
+// The keys a bound keeps in memory, of each kind.
+inline constexpr std::size_t kMaxClaves = 100000;
+
+// A line the caller logs: level and text (empty: none).
+struct Aviso {
+  int nivel = 0;
+  std::string texto;
+};
+
+// The name's key: blanks (spaces, tabs) trimmed at both ends, ASCII letters
+// in lower case, other bytes as they are, so that "Ana@X.com " and
+// "ana@x.com" share one count.
+std::string ClaveNombre(std::string_view nombre);
+// Who a caller's address is for every bound counted per address (log-in
+// failures, known addresses, recoveries, a section's wrong pairs, the
+// warning of many failures): its caller key (platform/addresslist.h: an
+// IPv6 address by its /64, an IPv4-mapped one as IPv4); "-" for a call made
+// by hand, which has none.
+std::string ClaveLlamante(std::string_view direccion);
+
+// A key's one name in memory, under the database name `base` ("" for
+// none): its kind, name and address.
+std::string ClaveDe(std::string_view base, const Llave& llave);
+
+// The line of a step that asks for one: a key refused at its bound (level
+// 2), an attempt refused within a key's wait (level 1), or a key that has
+// begun to slow down (level 1).
+Aviso AvisoDe(const Llave& llave, const TIntentosAcceso::Resultado& r);
+// How a key's lines name its kind: "Acceso web", and what was counted
+// (" intentos fallidos con el email ").
+const char* AccesoDe(Cuenta cuenta);
+const char* QueCuenta(Cuenta cuenta);
+// Whose failures a key counts, for its lines: " desde la dirección X", or
+// " desde direcciones no conocidas".
+std::string DesdeDonde(const Llave& llave);
+
+// Until when a wait of a bound may last: the call's deadline
+// (platform/deadline.h), 10 seconds outside a call.
+std::chrono::steady_clock::time_point FinDeEspera();
+
+// The time source of a bound's counts: a steady clock, or a test's. Guarded
+// by its owner's mutex.
+class RelojLimite {
+ public:
+  using Fuente = std::function<std::chrono::system_clock::time_point()>;
+  using Instante = std::chrono::nanoseconds;  // since the clock's epoch
+  void Fijar(Fuente fuente) { fuente_ = std::move(fuente); }
+  Instante Ahora() const;
+  // The test's moment as the database's local time; nullopt without one (the
+  // database server's clock).
+  std::optional<TDateTime> Hora() const;
+
+ private:
+  Fuente fuente_;
+};
+
+// One key's count in memory: failures in the window that began at `inicio`,
+// the last one, and whether its refusal was reported in the window.
+struct Contador {
+  int fallos = 0;
+  RelojLimite::Instante inicio{};
+  RelojLimite::Instante ultimo{};
+  bool avisado = false;
+  // A window that begins now, with nothing counted.
+  static Contador Nuevo(RelojLimite::Instante ahora) { return {.inicio = ahora, .ultimo = ahora}; }
+};
+// Whether a window of `minutos` that began at `inicio` has ended.
+bool Vencida(RelojLimite::Instante inicio, RelojLimite::Instante ahora, int minutos = TIntentosAcceso::kMinutos);
+
+// Where a bound's steps are taken: a database's table (TIntentosAcceso), or
+// the memory of a CuentasEnMemoria. The steps are the table's.
+class AlmacenIntentos {
+ public:
+  virtual ~AlmacenIntentos() = default;
+  virtual bool Conocida(const Llave& llave) = 0;
+  virtual TIntentosAcceso::Resultado Comprobar(const std::vector<Llave>& llaves) = 0;
+  virtual TIntentosAcceso::Resultado Contar(const std::vector<Llave>& llaves) = 0;
+  virtual TIntentosAcceso::Resultado Tomar(const std::vector<Llave>& llaves) = 0;
+  virtual void Exito(const Llave& llave) = 0;
+};
+
+// The table's steps in this process's memory, per database name ("" for
+// none): at most kMaxClaves keys and as many known addresses; when that is
+// full, keys whose window has ended (addresses no longer known) are dropped,
+// and while it stays full a new one is not tracked.
+class CuentasEnMemoria {
+ public:
+  CuentasEnMemoria();
+  ~CuentasEnMemoria();
+  CuentasEnMemoria(const CuentasEnMemoria&) = delete;
+  CuentasEnMemoria& operator=(const CuentasEnMemoria&) = delete;
+
+  // Runs `f` on the counts of database `base`, the mutex held.
+  void En(std::string_view base, const std::function<void(AlmacenIntentos&)>& f);
+  // The clock the counts take, and the one a database's table takes
+  // (HoraFija); an empty one restores their own.
+  void SetReloj(RelojLimite::Fuente reloj);
+  std::optional<TDateTime> HoraFija();
+  void Vaciar();
+
+ private:
+  class Vista;
+  std::mutex mu_;
+  RelojLimite reloj_;
+  MapaAcotado<Contador> claves_{kMaxClaves};
+  MapaAcotado<RelojLimite::Instante> conocidas_{kMaxClaves};  // the last success of a key
+};
+
+// Runs `f` on the table of `db`, or on `memoria` under the database's name
+// when it has none. A key or lock conflict with another process's writes
+// still met at the call's deadline is the bound's refusal (an Exception
+// saying so).
+void EnCuenta(TIBDatabase& db, TIntentosAcceso& tabla, CuentasEnMemoria& memoria,
+              const std::function<void(AlmacenIntentos&)>& f);
+
+}  // namespace api

@@ -1,0 +1,207 @@
+#pragma once
+// The bound on log-in attempts: the booking site's accounts (log-in and
+// password change, by e-mail) and the staff log-in of the mobile app (by
+// user name). A name is its key (ClaveNombre, api/cuentaintentos.h), a
+// caller its address's caller key (ClaveLlamante: an IPv6 address by its
+// /64); windows run from a key's first failure.
+//
+//   IntentoAcceso intento(llamada, t.BD(), Cuenta::Web, email);  // may park the call: nothing written before it
+//   if (!intento.Permitido()) return intento.Rechazo();
+//   ... the password checked ...
+//   bien ? intento.Correcto() : intento.Fallido();
+//
+// The rules (OWASP ASVS: slow a guesser down, never lock the owner out), per
+// name:
+// - an address where the name logged in within 30 days is known to it: the
+//   name's failures from elsewhere never slow or refuse an attempt from there;
+// - per name and caller, in 15 minutes: 5 failures free, then an attempt
+//   waits from the last failure 1 s, doubled per failure up to 60 s;
+// - per name from every caller but the known ones, in an hour: 10 failures
+//   free, then waits of 1 s doubled up to 60 s (fewer than 100 failures an
+//   hour); never a lock. An attempt within this wait is not refused for it:
+//   it waits for the name's turn, which the failure that made the name wait
+//   releases for later (Turn::ReleaseAt, at the wait's end), so the attempts
+//   meanwhile are judged in the order they came once it ends; one that
+//   finds the name waiting with the turn free (the failures counted by
+//   another process) releases it so itself and waits as they do. Only an
+//   attempt whose call may not wait that long (its deadline) is refused,
+//   with the time left. With a clock of a test's (SetReloj) the turn is
+//   never released for later: its waits are refused as the address's are;
+// - an attempt is let through before its password is checked and counted as
+//   a failure only once the password was found wrong: attempts in flight are
+//   no failures. A name's attempts in one process take turns (its own turn,
+//   never behind another name's): each holds it from its check until its
+//   failure or success is counted, so of attempts at once from an address no
+//   more get their password checked than its bound leaves;
+// - a refusal says it is one and for how long ("Demasiados intentos; espere
+//   N s"), where the method has a text to say it in, and its line says whose
+//   failures make it wait.
+//
+// Where the counts live: in the database the log-in reads (the call's hotel
+// database for web accounts, the company database for staff log-ins),
+// tables INTENTOS_ACCESO and ACCESOS_CORRECTOS (foundation/intentosacceso.h),
+// so that every service process on that database shares them and a restart
+// keeps them; the windows run on the database server's clock. A database
+// without those tables, or with INTENTOS_ACCESO from before addresses were
+// counted, is counted in this process's memory instead, per database name
+// (CuentasEnMemoria). The attempts in flight are counted in memory, each
+// process its own.
+//
+// A name's turn (platform/turn.h) is taken before the password is checked,
+// and kept until the attempt's failure or success is counted. A REST call
+// that finds it taken is parked: it holds no worker and no waiting place of
+// the pool until the turn is kept for it, and then runs again from its start.
+// So nothing before an IntentoAcceso may write: HacerLogin and CambioPass
+// (api/booking_clientes.cpp) and the staff log-in (api/mobile_login.cpp)
+// make theirs first. The parked calls of one name have kPlazasNombre; past
+// them the attempt is refused as a wait of a second, saying so. Known
+// addresses go first: a turn released for later is theirs at once. Outside a
+// REST call the turn is waited for on the thread, at most until the call's
+// deadline (FinDeEspera). The counts themselves take no turn: the table's
+// writers never overwrite each other (foundation/intentosacceso.h).
+//
+// Ownership and lifetime: LimiteLoginProceso() is the process's one
+// instance, made on first use and kept until exit; others (tests) live as
+// long as their owner. The database given to a call is used during the call
+// only. Memory: the counts of CuentasEnMemoria, and at most kMaxClaves names'
+// turns (when full, turns nobody holds or waits for are dropped; while it
+// stays full a name gets none and is still bounded by its attempts in
+// flight); one entry per key with attempts in flight. Threads: any; one
+// mutex guards the turns' list, another the attempts in flight (neither held
+// while a database is read or written).
+#include <chrono>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "api/cuentaintentos.h"
+#include "platform/turn.h"
+
+class TIBDatabase;
+
+namespace api {
+
+class CallContext;
+
+class LimiteLogin {
+ public:
+  // Per name and caller: 5 failures free, then a wait from the last one of
+  // 1 s, doubled per failure up to 60 s, in a window of 15 minutes.
+  static constexpr Limite kPorDireccion{std::numeric_limits<int>::max(), 5, 1, 60};
+  // Per name from every caller not known to it, in a window of an hour: 10
+  // failures free, then waits of 1 s doubled up to 60 s (at most 10 + 6 +
+  // 58 failures checked in its hour, fewer than 100 in any hour).
+  static constexpr Limite kPorNombre{std::numeric_limits<int>::max(), 10, 1, 60, 60};
+  // The parked attempts a name's turn holds.
+  static constexpr Turn::Places kPlazasNombre{.others = 64, .per_address = 32, .going_first = 256};
+
+  // What the bound made of one attempt.
+  struct Veredicto {
+    bool permitido = false;
+    int espera = 0;          // refused: seconds until the bound lets the caller try again
+    bool conocida = false;   // the name logged in from that caller within kConocida
+    bool porNombre = false;  // refused by the name's wait (kPorNombre)
+  };
+
+  // Counted on `db`: in its table, or in memory when it has none.
+  // One attempt on the account from `direccion` (the caller's address; ""
+  // for a call made by hand): permitted when its password may be checked. It
+  // is then in flight until Exito, Fallido or Abandonado ends it, once.
+  // `aviso`: the refusal's line, once per window of each key (of every
+  // process sharing the table).
+  Veredicto Intentar(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion, Aviso& aviso);
+  // The attempt's password was right: the account's count from that caller
+  // starts again, and the caller is known to the name.
+  void Exito(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion);
+  // It was wrong: one failure on the name from the caller and from
+  // everywhere. `aviso`: the line that the name slows down, when it begins to.
+  void Fallido(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion, Aviso& aviso);
+  // Neither was known (the call failed before): the attempt counts nothing.
+  void Abandonado(const TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion);
+
+  // The same counted in this object's memory alone, under no database (what
+  // a database without the tables gets, under its name).
+  Veredicto Intentar(Cuenta cuenta, std::string_view nombre, std::string_view direccion, Aviso& aviso);
+  void Exito(Cuenta cuenta, std::string_view nombre, std::string_view direccion);
+  void Fallido(Cuenta cuenta, std::string_view nombre, std::string_view direccion, Aviso& aviso);
+
+  // The time source, for tests: a clock that both the memory counts and the
+  // database's table take instead of their own (a steady clock in memory,
+  // the database server's clock); an empty one restores them. And a clean
+  // slate of the memory counts (a database's table is the database's).
+  void SetReloj(RelojLimite::Fuente reloj);
+  void Vaciar();
+
+ private:
+  // The account's keys: from the caller, and from everywhere.
+  static std::vector<Llave> Llaves(Cuenta cuenta, std::string_view nombre, std::string_view direccion);
+  // The rules on `almacen`, under the database name `base` (its attempts in flight).
+  Veredicto Decidir(AlmacenIntentos& almacen, const std::string& base, const std::vector<Llave>& llaves, bool conocida,
+                    Aviso& aviso);
+  // A name's turn (its database, kind and key), made when absent; nullptr
+  // when the map is full of turns in use. And the attempt's that holds it
+  // passed on, to those that do not go first no earlier than `hasta`
+  // (Turn::ReleaseAt; the clock's epoch: at once).
+  std::shared_ptr<Turn> TurnoDelNombre(const std::string& clave);
+  void SoltarTurno(const std::string& clave, Turn::Clock::time_point hasta = {});
+  // Runs `f` on the counts of `db`, and then, whatever `f` did, ends the
+  // attempt in flight: counted before it leaves them, so that no other
+  // attempt finds it in neither; its turn passed on as SoltarTurno does
+  // with `hasta` (which `f` may set).
+  void Terminando(TIBDatabase& db, const std::vector<Llave>& llaves, const std::function<void(AlmacenIntentos&)>& f,
+                  const Turn::Clock::time_point& hasta = {});
+  // The attempts in flight of each key, under its database's name.
+  int EnCurso(const std::string& base, const Llave& llave);
+  void Empezar(const std::string& base, const std::vector<Llave>& llaves);
+  void Terminar(const std::string& base, const std::vector<Llave>& llaves);
+
+  CuentasEnMemoria memoria_;
+  std::mutex mu_;
+  struct TurnoNombre {
+    std::shared_ptr<Turn> turno;
+    bool tomado = false;  // held by an attempt
+  };
+  MapaAcotado<TurnoNombre> turnos_{kMaxClaves};
+  std::mutex enCursoMu_;
+  std::unordered_map<std::string, int> enCurso_;
+};
+
+// The process's instance, shared by every REST session.
+LimiteLogin& LimiteLoginProceso();
+
+// One log-in attempt of a method on the process's bound, with the call's
+// address and log, on the database the log-in reads (which must outlive it):
+// made before the password is read (Permitido: it may be; else Rechazo says
+// why), then Correcto or Fallido once the password is known. One that ends
+// with neither (the call failed before) counts nothing. Making it may raise
+// TurnParked (the call runs again from its start when its name's turn
+// comes): nothing before it may write. A failure also counts towards the
+// caller's warning of many failures (api/fallosdireccion.h).
+class IntentoAcceso {
+ public:
+  IntentoAcceso(CallContext& llamada, TIBDatabase& db, Cuenta cuenta, std::string_view nombre);
+  ~IntentoAcceso();
+  IntentoAcceso(const IntentoAcceso&) = delete;
+  IntentoAcceso& operator=(const IntentoAcceso&) = delete;
+
+  bool Permitido() const { return veredicto_.permitido; }
+  // "Demasiados intentos; espere N s".
+  std::string Rechazo() const;
+  void Correcto();
+  void Fallido();
+
+ private:
+  CallContext& llamada_;
+  TIBDatabase& db_;
+  Cuenta cuenta_;
+  std::string nombre_;
+  LimiteLogin::Veredicto veredicto_;
+  bool enCurso_ = false;
+};
+
+}  // namespace api

@@ -1,0 +1,69 @@
+#pragma once
+// The bound on the booking site's password recoveries (RecuperarPass): 3
+// per e-mail and caller's address (its caller key, api/cuentaintentos.h) in
+// a window of 15 minutes, counted before the recovery runs. A recovery is no
+// failed password: it slows and locks no log-in.
+//
+//   if (!RecuperacionPermitida(llamada, t.BD(), email)) return "";
+//
+// Counted in the call's hotel database, table INTENTOS_ACCESO
+// (foundation/intentosacceso.h), shared by every service process on it; a
+// database without the table is counted in this process's memory under its
+// name. A database's recoveries are counted one call at a time, in its turn
+// (platform/turn.h): kPlazas parked calls (8 for callers, 2 of them per
+// address); past them the recovery fails with "Demasiados accesos a la vez".
+// A REST call that finds the turn taken is parked and runs again from its
+// start, so nothing before the recovery's count may write.
+//
+// Ownership and lifetime: LimiteRecuperacionesProceso() is the process's one
+// instance, made on first use and kept until exit; others (tests) live as
+// long as their owner. The database given to a call is used during the call
+// only. Memory: the counts of CuentasEnMemoria, and one turn per database
+// name, kept until exit. Threads: any; one mutex guards the turns' list (the
+// counts have their own).
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "api/cuentaintentos.h"
+#include "platform/turn.h"
+
+class TIBDatabase;
+
+namespace api {
+
+class CallContext;
+
+class LimiteRecuperaciones {
+ public:
+  static constexpr Limite kRecuperaciones{3, 0, 0};
+  // The parked calls a database's turn holds.
+  static constexpr Turn::Places kPlazas{.others = 8, .per_address = 2, .going_first = 256};
+
+  // One recovery of the e-mail from `direccion` (the caller's address; ""
+  // for a call made by hand), counted on `db`: false when its bound refuses
+  // it (`aviso`: the refusal's line, once per window of the key).
+  bool Recuperar(TIBDatabase& db, std::string_view email, std::string_view direccion, Aviso& aviso);
+
+  // The time source, for tests (the memory counts and the table take it; an
+  // empty one restores theirs), and a clean slate of the memory counts.
+  void SetReloj(RelojLimite::Fuente reloj);
+  void Vaciar();
+
+ private:
+  Turn& TurnoDe(const std::string& base);
+
+  CuentasEnMemoria memoria_;
+  std::mutex mu_;
+  std::map<std::string, std::unique_ptr<Turn>> turnos_;
+};
+
+LimiteRecuperaciones& LimiteRecuperacionesProceso();
+
+// A recovery on the process's bound, from the call's address (its refusal's
+// line logged).
+bool RecuperacionPermitida(CallContext& llamada, TIBDatabase& db, std::string_view email);
+
+}  // namespace api
