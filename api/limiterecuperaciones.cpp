@@ -10,20 +10,6 @@
 
 namespace api {
 
-namespace {
-
-constexpr const char* kSinTurno =
-    "Demasiados accesos a la vez: el l\xC3\xADmite de intentos no ha respondido a tiempo; int\xC3\xA9ntelo de nuevo";
-
-}  // namespace
-
-Turn& LimiteRecuperaciones::TurnoDe(const std::string& base) {
-  std::lock_guard<std::mutex> lock(mu_);
-  std::unique_ptr<Turn>& turno = turnos_[base];
-  if (!turno) turno = std::make_unique<Turn>(kPlazas);
-  return *turno;
-}
-
 bool LimiteRecuperaciones::Recuperar(TIBDatabase& db, std::string_view email, std::string_view direccion,
                                      Aviso& aviso) {
   aviso = {};
@@ -31,22 +17,10 @@ bool LimiteRecuperaciones::Recuperar(TIBDatabase& db, std::string_view email, st
   const std::vector<Llave> llaves{{Cuenta::Recuperacion, ClaveNombre(email), llamante, kRecuperaciones}};
   TIntentosAcceso tabla(db, memoria_.HoraFija());
   TIntentosAcceso::Resultado r;
-  const auto tomar = [&](AlmacenIntentos& a) { r = a.Tomar(llaves); };
-  if (!tabla.Disponible()) {
-    EnCuenta(db, tabla, memoria_, tomar);
-  } else {
-    // The table's writers would slow each other to a standstill: one at a time.
-    Turn& turno = TurnoDe(db.DatabaseName);
-    // Refused (no place among the parked calls) or not had in time.
-    if (turno.Take(Turn::Asker{.address = llamante, .goes_first = false}, Turn::kMayPark, FinDeEspera()) !=
-        Turn::Outcome::Taken)
-      throw Exception(kSinTurno);
-    struct EnTurno {
-      Turn& turno;
-      ~EnTurno() { turno.Release(); }
-    } enTurno{turno};
-    EnCuenta(db, tabla, memoria_, tomar);
-  }
+  // No turn: the count is one step on the key's rows, which two writers
+  // never both win (foundation/intentosacceso.h), so no recovery waits for
+  // another's, nor is refused because others are in flight.
+  EnCuenta(db, tabla, memoria_, [&](AlmacenIntentos& a) { r = a.Tomar(llaves); });
   if (r.avisar) aviso = AvisoDe(llaves[r.llave], r);
   return r.turno == TIntentosAcceso::Turno::Concedido;
 }

@@ -9,26 +9,19 @@
 // Counted in the call's hotel database, table INTENTOS_ACCESO
 // (foundation/intentosacceso.h), shared by every service process on it; a
 // database without the table is counted in this process's memory under its
-// name. A database's recoveries are counted one call at a time, in its turn
-// (platform/turn.h): kPlazas parked calls (8 for callers, 2 of them per
-// address); past them the recovery fails with "Demasiados accesos a la vez".
-// A REST call that finds the turn taken is parked and runs again from its
-// start, so nothing before the recovery's count may write.
+// name. A recovery's count is one step on its key's rows, taken without a
+// turn of the database: recoveries at once never wait for each other, and
+// none is refused because others are in flight. Nothing before it writes.
 //
 // Ownership and lifetime: LimiteRecuperacionesProceso() is the process's one
 // instance, made on first use and kept until exit; others (tests) live as
 // long as their owner. The database given to a call is used during the call
-// only. Memory: the counts of CuentasEnMemoria, and one turn per database
-// name, kept until exit. Threads: any; one mutex guards the turns' list (the
-// counts have their own).
-#include <map>
-#include <memory>
-#include <mutex>
+// only. Memory: the counts of CuentasEnMemoria. Threads: any (the counts
+// have their own mutex).
 #include <string>
 #include <string_view>
 
 #include "api/cuentaintentos.h"
-#include "platform/turn.h"
 
 class TIBDatabase;
 
@@ -39,8 +32,6 @@ class CallContext;
 class LimiteRecuperaciones {
  public:
   static constexpr Limite kRecuperaciones{3, 0, 0};
-  // The parked calls a database's turn holds.
-  static constexpr Turn::Places kPlazas{.others = 8, .per_address = 2, .going_first = 256};
 
   // One recovery of the e-mail from `direccion` (the caller's address; ""
   // for a call made by hand), counted on `db`: false when its bound refuses
@@ -53,11 +44,7 @@ class LimiteRecuperaciones {
   void Vaciar();
 
  private:
-  Turn& TurnoDe(const std::string& base);
-
   CuentasEnMemoria memoria_;
-  std::mutex mu_;
-  std::map<std::string, std::unique_ptr<Turn>> turnos_;
 };
 
 LimiteRecuperaciones& LimiteRecuperacionesProceso();

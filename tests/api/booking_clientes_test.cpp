@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,34 @@ TEST_P(BookingAccountsTest, ARefusedRecoveryAnswersTheSameForAnAccountAndAMadeUp
   }
   EXPECT_EQ(rechazadas[0].body, rechazadas[1].body);
   EXPECT_EQ(Login("marta@example.com", "marta2026"), 900);
+}
+
+// Behind the booking site every guest's recovery comes from the site's one
+// address: twenty guests asking at once are each answered with a password,
+// none refused because the others are in flight.
+TEST_P(BookingAccountsTest, RecoveriesOfManyGuestsAtOnceFromOneAddressAreEachAnswered) {
+  constexpr int kHuespedes = 20;
+  for (int i = 0; i < kHuespedes; ++i)
+    api_->Db().ExecCommitted("INSERT INTO CLIENTE (CLIENTE_, EMAIL, PASSWEB) VALUES (" + std::to_string(920 + i) +
+                             ", 'huesped" + std::to_string(i) + "@example.com', 'propia')");
+  std::vector<std::future<std::string>> llamadas;
+  for (int i = 0; i < kHuespedes; ++i)
+    llamadas.push_back(std::async(std::launch::async, [this, i] {
+      try {
+        rest_test::Client cliente(api_->Server().Port());
+        return ResultText(cliente.Send(
+            "GET", "/cloud/service/TCorvanaSvc/RecuperarPass/huesped" + std::to_string(i) + "%40example.com"));
+      } catch (const std::exception& e) {
+        return std::string(e.what());
+      }
+    }));
+  int respondidas = 0;
+  for (auto& f : llamadas) {
+    const std::string r = f.get();
+    respondidas += r.size() == 12;
+    if (r.size() != 12) ADD_FAILURE() << r;
+  }
+  EXPECT_EQ(respondidas, kHuespedes);
 }
 
 TEST_P(BookingAccountsTest, CustomerDataHasTheFormKeysNoPasswordAndAMaskedCard) {
