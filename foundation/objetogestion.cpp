@@ -314,8 +314,9 @@ bool TObjetoGestion::Existe(TIBQuery& query) {
     if (existe) SetClave(query.FieldByName(CampoClave).AsVariant());
     query.Close();
     return existe;
-  } catch (const Exception&) {
+  } catch (const Exception& e) {
     query.Close();
+    RaiseAgainIfConnectionLost(e);
     ReportError(Format("Existe - %s", NombreEntidad) + "\n\n");
     return false;
   }
@@ -336,8 +337,9 @@ int TObjetoGestion::Consultar(TIBQuery& query) {
     }
     query.Close();
     return filas;
-  } catch (const Exception&) {
+  } catch (const Exception& e) {
     query.Close();
+    RaiseAgainIfConnectionLost(e);
     ReportError(Format("Consulta - %s", NombreEntidad) + "\n\n");
     return 0;
   }
@@ -352,6 +354,7 @@ int TObjetoGestion::Eliminar(TIBSQL& sql) {
     return filas;
   } catch (const Exception& e) {
     sql.Close();
+    RaiseAgainIfConnectionLost(e);
     ReportError(Format("Eliminar - %s", NombreEntidad) + "\n\n" + e.Message());
     return 0;
   }

@@ -322,6 +322,7 @@ int TSerie::Insertar(TIBSQL& sql) {
     return n;
   } catch (const Exception& e) {
     sql.Close();
+    RaiseAgainIfConnectionLost(e);
     ReportError(std::string("Save - Series de facturaci\xC3\xB3n: ") + "\n\n" + e.Message());
     return 0;
   }
@@ -341,6 +342,7 @@ int TSerie::Actualizar(TIBSQL& sql) {
     return ExecSQL(sql);
   } catch (const Exception& e) {
     sql.Close();
+    RaiseAgainIfConnectionLost(e);
     ReportError(std::string("Update - Series de facturaci\xC3\xB3n: ") + "\n\n" + e.Message());
     return 0;
   }

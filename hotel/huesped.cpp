@@ -191,6 +191,7 @@ int THuesped::Insertar(TIBSQL& sql) {
   try {
     return InsertarFila(sql);
   } catch (const Exception& e) {
+    RaiseAgainIfConnectionLost(e);
     // Shown, then passed on: the caller's transaction holds a failed insert.
     MessageBox(e.Message(), "", MsgKind::Error, mbOK);
     throw;

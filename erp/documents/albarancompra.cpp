@@ -517,6 +517,7 @@ bool TAlbaranCompra::AnticipoAdmitido() {
     ComprobarAnticipo();
     return true;
   } catch (const Exception& e) {
+    RaiseAgainIfConnectionLost(e);
     MessageBox(e.Message(), kTituloAplicacion, MsgKind::Information, mbOK);
     return false;
   }

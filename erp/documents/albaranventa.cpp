@@ -333,6 +333,7 @@ int TAlbaranVenta::Actualizar(TIBSQL& sql) {
       ComprobarAnticipo(true);
     }
   } catch (const Exception& e) {
+    RaiseAgainIfConnectionLost(e);
     MessageBox(e.Message(), kTitulo);
     return 0;
   }

@@ -26,6 +26,7 @@ bool TPedidoCliente::AnticipoAdmitido() {
   try {
     ComprobarAnticipo(false);
   } catch (const Exception& e) {
+    RaiseAgainIfConnectionLost(e);
     MessageBox(e.Message(), "");
     return false;
   }

@@ -150,6 +150,7 @@ void TFacturaSalidaAlmacen::CargarTicketBai(TDataSet& ds, TIBQuery& consulta) {
   try {
     CrearTicketBai(TicketBaiId).Consultar(consulta);
   } catch (const Exception& e) {
+    RaiseAgainIfConnectionLost(e);
     SetTicketBai(nullptr);
     MessageBox(Format("No se pudo leer el registro TicketBAI %d de la factura %0.4d/%0.7d: ", TicketBaiId,
                       Serie->GetSerie(), Numero) +

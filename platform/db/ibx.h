@@ -77,6 +77,14 @@ class EIBError : public EDatabaseError {
   bool NoAnswer = false;
 };
 
+// In a handler that reports an error and goes on (a business class's
+// message): raises the exception being handled again when it is a lost
+// connection, which belongs to the call's outage and is no error of the
+// work. Only from inside a catch block.
+inline void RaiseAgainIfConnectionLost(const std::exception& e) {
+  if (const auto* ib = dynamic_cast<const EIBError*>(&e); ib && ib->IsConnectionLost()) throw;
+}
+
 namespace ibx_detail {
 struct DatabaseImpl;
 struct TransactionImpl;

@@ -12,6 +12,7 @@
 #include "foundation/columnas.h"
 #include "foundation/conexionbd.h"
 #include "foundation/objetogestion.h"
+#include "platform/db/ibx.h"
 #include "platform/notifier.h"
 #include "support/testdb.h"
 
@@ -347,6 +348,37 @@ TEST_F(FoundationObjetoGestion, DatabaseErrorsAreReportedAndGiveTheFailureValue)
     if (c.withMessage) EXPECT_GT(shown[0].text.size(), std::string(c.prefix).size());
     else EXPECT_EQ(shown[0].text, c.prefix);
     EXPECT_EQ(obj.GetNuevo(), 1);
+  }
+}
+
+// A lost connection is no error of the look-up: it reaches the caller (whose
+// call counts it in the outage) and nothing is reported.
+TEST_F(FoundationObjetoGestion, ALostConnectionIsRaisedAgainNotReported) {
+  constexpr long kLecturaDeRedFallida = 335544726;  // isc_net_read_err
+  Fill("TXT", {"A"});
+  TPrueba obj("TXT", "CODIGO_", false, 10);
+  obj.SetClave(Variant("A"));
+  auto q = db_->Query();
+  auto s = db_->Sql();
+  struct Case {
+    const char* name;
+    std::function<int()> run;
+  } cases[] = {
+      {"Existe", [&] { return obj.Existe(*q) ? 1 : 0; }},
+      {"Consultar", [&] { return obj.Consultar(*q); }},
+      {"Eliminar", [&] { return obj.Eliminar(*s); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    capt_.Clear();
+    FailNextStatementForTesting(db_->path, kLecturaDeRedFallida);
+    try {
+      c.run();
+      ADD_FAILURE() << "no error";
+    } catch (const EIBError& e) {
+      EXPECT_TRUE(e.IsConnectionLost()) << e.what();
+    }
+    EXPECT_TRUE(capt_.Messages().empty());
   }
 }
 
