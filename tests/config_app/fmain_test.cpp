@@ -12,6 +12,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -522,6 +523,64 @@ TEST_F(VentanaPrincipal, TrayClickBringsTheWindowBackFromEveryState) {
   }
   ventana->showMinimized();
   EXPECT_TRUE(ProcesarHasta([&] { return !ventana->isVisible(); }, 2000)) << "minimised into the tray";
+}
+
+// An automation tool that sends Escape to the window in front presses it on
+// the X server's test keyboard, and its release goes to the window it named
+// once that has gone to the tray: the server holds the key and repeats it into
+// whatever comes to the front next. The repeats close nothing: the window the
+// tray click or a second start brings back, the tray's menu and a dialog
+// opened from it stay; a new press (the real key) still closes each.
+TEST_F(VentanaPrincipal, AHeldEscapeClosesNothingBroughtToTheFront) {
+  Abrir();
+  ventana->hayBandeja = [] { return true; };
+  QMenu menu;  // the offscreen desktop has no tray: a menu as its own
+  menu.addAction(ventana->acConfig);
+  QDialog dialogo(ventana.get());
+  QPushButton cerrar(QStringLiteral("Cerrar"), &dialogo);  // where its keys go
+  // The server's repeats of a held key, to the window with the focus: a
+  // release and a press of the same time each, marked as repeated by Qt only
+  // when it read both at once.
+  quint64 hora = 1'000'000'000;
+  auto repetirEscape = [&](bool marcadas) {
+    for (int i = 0; i < 5; ++i, hora += 40) {
+      QWindow* destino = QGuiApplication::focusWindow();
+      ASSERT_NE(destino, nullptr) << "a window has the keys";
+      for (const QEvent::Type tipo : {QEvent::KeyRelease, QEvent::KeyPress}) {
+        QKeyEvent tecla(tipo, Qt::Key_Escape, Qt::NoModifier, {}, marcadas);
+        tecla.setTimestamp(hora);
+        QCoreApplication::sendEvent(destino, &tecla);
+      }
+      QTest::qWait(20);
+    }
+  };
+  struct Caso {
+    const char* nombre;
+    QWidget* frente;  // what comes to the front
+    std::function<void()> traer;
+  };
+  const Caso casos[] = {
+      {"the window, by the tray click or a second start", ventana.get(), [&] { ventana->JvTrayIcon1Click(); }},
+      {"the tray's menu", &menu, [&] { menu.popup(QPoint(700, 500)); }},
+      {"a dialog opened from the tray's menu", &dialogo, [&] { dialogo.show(); }},
+  };
+  for (const bool marcadas : {true, false}) {
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(std::string(c.nombre) + (marcadas ? ", repeats marked" : ", repeats unmarked"));
+      Activar(*ventana);
+      QTest::simulateEvent(ventana->windowHandle(), true, Qt::Key_Escape, Qt::NoModifier, {}, false);
+      ASSERT_TRUE(ProcesarHasta([&] { return !ventana->isVisible(); }, 2000)) << "the tool's press: in the tray";
+      c.traer();
+      c.frente->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(c.frente));
+      repetirEscape(marcadas);
+      EXPECT_TRUE(c.frente->isVisible()) << "the repeats close nothing";
+      QTest::simulateEvent(c.frente->windowHandle(), true, Qt::Key_Escape, Qt::NoModifier, {}, false);
+      EXPECT_TRUE(ProcesarHasta([&] { return !c.frente->isVisible(); }, 2000)) << "a new press closes it";
+      menu.hide();
+      dialogo.hide();
+    }
+  }
 }
 
 // A start that fails, or whose REST server does not start, says why in the

@@ -1,5 +1,6 @@
 // main() of the test programs of the Qt widgets: GoogleTest inside a
-// QApplication, or a registered child entry when started as
+// QApplication (the configuration program's own, TAplicacion, for its
+// tests), or a registered child entry when started as
 // "--child NAME ARGS..." (see child_process.h), as test_main.cpp does; the
 // database engine is ended before either returns.
 // Without a display Qt aborts, and ctest lists the tests without their
@@ -13,6 +14,12 @@
 
 #include "platform/db/ibx.h"
 #include "support/child_process.h"
+#ifdef CORVANA_TEST_APLICACION
+#include "config_app/aplicacion.h"
+using AplicacionDePrueba = TAplicacion;
+#else
+using AplicacionDePrueba = QApplication;
+#endif
 
 int main(int argc, char** argv) {
   int rc;
@@ -21,7 +28,7 @@ int main(int argc, char** argv) {
   } else {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);  // gone, with the jobs of its thread pool, before the engine ends
+    AplicacionDePrueba app(argc, argv);  // gone, with the jobs of its thread pool, before the engine ends
     rc = RUN_ALL_TESTS();
   }
   EndFirebirdClient();
