@@ -8,17 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$(realpath "${1:-build}")"
 . scripts/demo.sh
-work="$(mktemp -d)"
-pid=""
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-demo_on_free_port "$build" "$work"
-"$build/CorvanaSvcService" >"$work/service.out" 2>&1 &
-pid=$!
-for _ in $(seq 1 100); do
-  python3 -c "import socket,sys; socket.create_connection(('127.0.0.1', $PORT), 0.2)" 2>/dev/null && break
-  sleep 0.2
-done
+WORK="$(mktemp -d)"
+trap 'stop_demo_service; rm -rf "$WORK"' EXIT
+demo_on_free_port "$build" "$WORK"
+start_demo_service "$build" ""
 python3 -u bench/login_owner_load.py "$PORT" "$PRODUCT/Cert/server.crt" "${2:-20}"
-kill -TERM "$pid"
-wait "$pid" 2>/dev/null || true
-pid=""
