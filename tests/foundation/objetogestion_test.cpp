@@ -355,11 +355,13 @@ TEST_F(FoundationObjetoGestion, DatabaseErrorsAreReportedAndGiveTheFailureValue)
 // call counts it in the outage) and nothing is reported.
 TEST_F(FoundationObjetoGestion, ALostConnectionIsRaisedAgainNotReported) {
   constexpr long kLecturaDeRedFallida = 335544726;  // isc_net_read_err
-  Fill("TXT", {"A"});
+  // A database of its own: the one the others share is never taken for lost.
+  TestDb perdida;
+  perdida.db.ExecuteScript("CREATE TABLE TXT (CODIGO_ VARCHAR(20) NOT NULL PRIMARY KEY, NOMBRE VARCHAR(40));\n");
   TPrueba obj("TXT", "CODIGO_", false, 10);
   obj.SetClave(Variant("A"));
-  auto q = db_->Query();
-  auto s = db_->Sql();
+  auto q = perdida.Query();
+  auto s = perdida.Sql();
   struct Case {
     const char* name;
     std::function<int()> run;
@@ -371,7 +373,7 @@ TEST_F(FoundationObjetoGestion, ALostConnectionIsRaisedAgainNotReported) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     capt_.Clear();
-    FailNextStatementForTesting(db_->path, kLecturaDeRedFallida);
+    FailNextStatementForTesting(perdida.path, kLecturaDeRedFallida);
     try {
       c.run();
       ADD_FAILURE() << "no error";
