@@ -91,20 +91,9 @@ PY
 # (in NGINX_PORT), as docs/OPERATIONS.md's "Behind a reverse proxy" sets it up.
 start_nginx() {
   [ -x "$NGINX_BIN" ] || { echo "nginx not found (package nginx-light)" >&2; exit 2; }
-  NGINX_PORT="$(python3 "$ROOT/scripts/free_port.py")"
-  mkdir -p "$WORK/nginx/logs" "$WORK/nginx/tmp"
-  cat >"$WORK/nginx/nginx.conf" <<CONF
-worker_processes 2;
-pid $WORK/nginx/nginx.pid;
-error_log $WORK/nginx/logs/error.log warn;
-events { worker_connections 1024; }
-http {
-  access_log off;
-  client_body_temp_path $WORK/nginx/tmp/body;
-  proxy_temp_path $WORK/nginx/tmp/proxy;
-  fastcgi_temp_path $WORK/nginx/tmp/fastcgi;
-  uwsgi_temp_path $WORK/nginx/tmp/uwsgi;
-  scgi_temp_path $WORK/nginx/tmp/scgi;
+  prepare_nginx "$WORK"
+  { nginx_config_head "$WORK" 2
+    cat <<CONF
   upstream corvana { server 127.0.0.1:$PORT; keepalive 32; }
   server {
     listen 127.0.0.1:$NGINX_PORT ssl;
@@ -121,15 +110,8 @@ http {
   }
 }
 CONF
-  "$NGINX_BIN" -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf" -g "daemon off;" 2>"$WORK/nginx/stderr" &
-  NGINX_PID=$!
-  for _ in $(seq 1 100); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$NGINX_PORT") 2>/dev/null && return 0
-    kill -0 "$NGINX_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  cat "$WORK/nginx/stderr" "$WORK/nginx/logs/error.log" >&2 2>/dev/null
-  exit 1
+  } >"$WORK/nginx/nginx.conf"
+  start_nginx_conf "$NGINX_BIN" "$WORK"
 }
 
 for scenario in $ONLY; do

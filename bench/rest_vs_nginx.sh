@@ -25,6 +25,7 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$ROOT/scripts/demo.sh"
 BUILD="${1:-build}"
 [ -d "$BUILD" ] || BUILD="$ROOT/$BUILD"
 BUILD="$(cd "$BUILD" 2>/dev/null && pwd)" || { echo "no build folder: ${1:-build}" >&2; exit 2; }
@@ -78,26 +79,9 @@ chmod 644 "$WORK/www/body.json"
 grep -q '"FString":"4B"' "$WORK/www/body.json" || { echo "unexpected reply: $(cat "$WORK/www/body.json")" >&2; exit 1; }
 
 # ---- nginx with the same bytes -------------------------------------------------
-port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-NGINX_PORT=""
-for _ in $(seq 1 50); do
-  p=$((20000 + RANDOM % 40000))
-  if ! port_in_use "$p"; then NGINX_PORT=$p; break; fi
-done
-[ -n "$NGINX_PORT" ] || { echo "no free port for nginx" >&2; exit 1; }
-mkdir -p "$WORK/nginx/logs" "$WORK/nginx/tmp"
-cat >"$WORK/nginx/nginx.conf" <<CONF
-worker_processes $THREADS;
-pid $WORK/nginx/nginx.pid;
-error_log $WORK/nginx/logs/error.log warn;
-events { worker_connections 1024; }
-http {
-  access_log off;
-  client_body_temp_path $WORK/nginx/tmp/body;
-  proxy_temp_path $WORK/nginx/tmp/proxy;
-  fastcgi_temp_path $WORK/nginx/tmp/fastcgi;
-  uwsgi_temp_path $WORK/nginx/tmp/uwsgi;
-  scgi_temp_path $WORK/nginx/tmp/scgi;
+prepare_nginx "$WORK"
+{ nginx_config_head "$WORK" "$THREADS"
+  cat <<CONF
   keepalive_requests 100000000;
   keepalive_timeout 60s;
   server {
@@ -113,13 +97,8 @@ http {
   }
 }
 CONF
-"$NGINX_BIN" -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf" -g "daemon off;" 2>"$WORK/nginx/stderr" &
-NGINX_PID=$!
-for _ in $(seq 1 100); do
-  port_in_use "$NGINX_PORT" && break
-  kill -0 "$NGINX_PID" 2>/dev/null || { cat "$WORK/nginx/stderr" "$WORK/nginx/logs/error.log" >&2 2>/dev/null; exit 1; }
-  sleep 0.1
-done
+} >"$WORK/nginx/nginx.conf"
+start_nginx_conf "$NGINX_BIN" "$WORK"
 curl -sk --tlsv1.2 --tls-max 1.2 -o "$WORK/nginx.body" "https://127.0.0.1:$NGINX_PORT$METHOD_PATH"
 cmp -s "$WORK/nginx.body" "$WORK/www/body.json" || { echo "nginx does not serve the same bytes" >&2; exit 1; }
 

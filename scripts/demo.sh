@@ -104,3 +104,46 @@ stop_demo_service() {
   fi
   SERVICE_PID=""
 }
+
+# prepare_nginx WORK: a free port of 127.0.0.1 for nginx in NGINX_PORT (as
+# demo_on_free_port picks one) and its folders under WORK/nginx.
+prepare_nginx() {
+  NGINX_PORT="$(python3 "$DEMO_SCRIPTS/free_port.py")"
+  mkdir -p "$1/nginx/logs" "$1/nginx/tmp"
+}
+
+# nginx_config_head WORK WORKERS: the start of nginx.conf on stdout: the
+# process settings and the opening of `http {` with its temporary paths under
+# WORK/nginx; the caller writes the rest.
+nginx_config_head() {
+  local work="$1" workers="$2"
+  cat <<CONF
+worker_processes $workers;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/logs/error.log warn;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  client_body_temp_path $work/nginx/tmp/body;
+  proxy_temp_path $work/nginx/tmp/proxy;
+  fastcgi_temp_path $work/nginx/tmp/fastcgi;
+  uwsgi_temp_path $work/nginx/tmp/uwsgi;
+  scgi_temp_path $work/nginx/tmp/scgi;
+CONF
+}
+
+# start_nginx_conf NGINX_BIN WORK: runs nginx on WORK/nginx/nginx.conf in the
+# background (its pid in NGINX_PID) and waits until it listens on
+# NGINX_PORT; the script exits, with nginx's errors, when it does not.
+start_nginx_conf() {
+  local bin="$1" work="$2"
+  "$bin" -p "$work/nginx" -c "$work/nginx/nginx.conf" -g "daemon off;" 2>"$work/nginx/stderr" &
+  NGINX_PID=$!
+  for _ in $(seq 1 100); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$NGINX_PORT") 2>/dev/null && return 0
+    kill -0 "$NGINX_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  cat "$work/nginx/stderr" "$work/nginx/logs/error.log" >&2 2>/dev/null
+  exit 1
+}
