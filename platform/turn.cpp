@@ -39,11 +39,19 @@ class Timer {
 // is handed over when it next changes hands. Never destroyed.
 std::atomic<bool> g_timer_stopped{false};
 
+std::function<void()>& HandOverHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 }  // namespace
 
+// Which thread runs the ticket's ready function, if any (guarded by the
+// turn's mutex, from the moment the function is taken to run until it has
+// ended), and the end a Cancel on another thread waits for.
 struct TurnTicket::Running {
-  std::mutex mu;
-  std::atomic<std::thread::id> thread{};
+  std::thread::id thread{};
+  std::condition_variable ended;
 };
 
 struct Turn::State : std::enable_shared_from_this<Turn::State> {
@@ -330,11 +338,9 @@ void TurnTicket::OnReady(std::function<void()> ready) {
       return;
     }
     if (stage_ != Stage::Reserved && stage_ != Stage::Expired) return;
+    running_->thread = std::this_thread::get_id();
   }
-  std::lock_guard running(running_->mu);
-  running_->thread = std::this_thread::get_id();
-  ready();
-  running_->thread = std::thread::id();
+  RunReady(ready);
 }
 
 void TurnTicket::Fire() {
@@ -343,12 +349,27 @@ void TurnTicket::Fire() {
     std::lock_guard lock(turn_->mu);
     if (stage_ != Stage::Reserved && stage_ != Stage::Expired) return;
     ready = std::move(ready_);
+    if (!ready) return;  // OnReady runs it when it comes
+    // Marked running in the same step that takes it: a Cancel from here on
+    // waits for its end.
+    running_->thread = std::this_thread::get_id();
   }
-  if (!ready) return;  // OnReady runs it when it comes
-  std::lock_guard running(running_->mu);
-  running_->thread = std::this_thread::get_id();
+  if (HandOverHook()) HandOverHook()();
+  RunReady(ready);
+}
+
+void TurnTicket::RunReady(const std::function<void()>& ready) {
+  struct Ended {
+    TurnTicket& t;
+    ~Ended() {
+      {
+        std::lock_guard lock(t.turn_->mu);
+        t.running_->thread = std::thread::id();
+      }
+      t.running_->ended.notify_all();
+    }
+  } ended{*this};
   ready();
-  running_->thread = std::thread::id();
 }
 
 void TurnTicket::Cancel() {
@@ -364,10 +385,12 @@ void TurnTicket::Cancel() {
   turn_->cv.notify_all();
   Turn::State::FireAll(fire);
   // A ready function running on another thread ends before this returns.
-  if (running_->thread.load() != std::this_thread::get_id()) {
-    std::lock_guard wait(running_->mu);
-  }
+  std::unique_lock lock(turn_->mu);
+  const auto me = std::this_thread::get_id();
+  running_->ended.wait(lock, [&] { return running_->thread == std::thread::id() || running_->thread == me; });
 }
+
+void SetTurnHandOverHookForTests(std::function<void()> hook) { HandOverHook() = std::move(hook); }
 
 // ---------------------------------------------------------------- MayPark
 

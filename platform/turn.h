@@ -131,6 +131,9 @@ class TurnTicket : public std::enable_shared_from_this<TurnTicket> {
   enum class Stage : unsigned char { Queued, Reserved, Expired, Used, Cancelled };
   TurnTicket(std::shared_ptr<Turn::State> turn, Turn::Asker asker, Turn::Clock::time_point until);
   void Fire();
+  // Runs `ready`, marked running by the caller under the turn's mutex, and
+  // marks its end.
+  void RunReady(const std::function<void()>& ready);
 
   std::shared_ptr<Turn::State> turn_;
   Turn::Asker asker_;
@@ -139,8 +142,12 @@ class TurnTicket : public std::enable_shared_from_this<TurnTicket> {
   Stage stage_ = Stage::Queued;
   std::function<void()> ready_;
   struct Running;
-  std::unique_ptr<Running> running_;  // held while `ready` runs
+  std::unique_ptr<Running> running_;  // which thread runs `ready` (Cancel waits for it)
 };
+
+// Tests only: runs on the thread that hands a turn over to a parked call,
+// between taking the call's ready function and running it (empty: nothing).
+void SetTurnHandOverHookForTests(std::function<void()> hook);
 
 // The transport's scope around a run of a call that it can run again from
 // its start: Take parks there instead of waiting. `resumed`: the ticket the

@@ -274,6 +274,39 @@ TEST(Turn, CancelsAndReleasesRacingATimedHandOverLeaveTheTurnFree) {
   }
 }
 
+// A cancel that comes between the moment a hand-over takes the ready
+// function and the moment it runs it waits for it to end: the ready
+// function never runs after Cancel returned. The hand-over is held in that
+// gap (the tests' hook) while the cancel is made.
+TEST(Turn, ACancelInTheGapOfAHandOverReturnsOnlyOnceTheReadyFunctionRan) {
+  Turn turn({});
+  ASSERT_EQ(turn.Take({"h"}, Turn::kMayPark, Clock::now() + 1s), Outcome::Taken);
+  std::shared_ptr<TurnTicket> ticket = Ask(turn, {"a"}).ticket;
+  ASSERT_TRUE(ticket);
+  std::atomic<bool> cancelled{false}, late{false};
+  ticket->OnReady([&] { late = cancelled.load(); });
+  std::promise<void> in_gap, go;
+  std::shared_future<void> going = go.get_future().share();
+  SetTurnHandOverHookForTests([&in_gap, going] {
+    in_gap.set_value();
+    going.wait();
+  });
+  std::thread releaser([&] { turn.Release(); });
+  in_gap.get_future().wait();
+  std::thread canceller([&] {
+    ticket->Cancel();
+    cancelled = true;
+  });
+  // A cancel that does not wait for the ready function returns within this.
+  for (int i = 0; i < 30 && !cancelled; ++i) std::this_thread::sleep_for(10ms);
+  go.set_value();
+  releaser.join();
+  canceller.join();
+  SetTurnHandOverHookForTests(nullptr);
+  EXPECT_FALSE(late);
+  EXPECT_TRUE(cancelled);
+}
+
 // A turn destroyed with a hand-over pending: its parked call is still run
 // again at the hand-over, not before; one with none parked is just gone.
 TEST(Turn, ATurnDestroyedBeforeItsHandOverStillHandsItToTheParkedCall) {
