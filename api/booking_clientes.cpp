@@ -298,10 +298,10 @@ std::string GetDatosCliente(api::CallContext& llamada, int CodCli) {
 }
 
 void RegisterBookingClientes(api::ClaseServidor& cls) {
-  cls.Method(API_METODO(HacerLogin))
+  cls.CheckingMethod(API_METODO(HacerLogin))
       .Method(API_METODO(ExisteCliente))
       .Method(API_METODO(ExisteClienteDNI))
-      .Method(API_METODO(CambioPass))
+      .CheckingMethod(API_METODO(CambioPass))
       .Method(API_METODO(RecuperarPass))
       .Method(API_METODO(AltaCliente))
       .Method(API_METODO(ModificaCliente))

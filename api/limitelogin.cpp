@@ -67,6 +67,39 @@ void LimiteLogin::SoltarTurno(const std::string& clave, Turn::Clock::time_point 
   turno->ReleaseAt(hasta);
 }
 
+Turn::Asker LimiteLogin::QuienPide(const std::string& clave, const std::string& llamante, bool conocida) {
+  Turn::Asker quien{.address = llamante, .goes_first = conocida};
+  std::lock_guard<std::mutex> lock(mu_);
+  if (const TurnoNombre* t = turnos_.Buscar(clave)) {
+    quien.failed = t->fallaron.count(llamante) > 0;
+    quien.each = std::chrono::seconds(t->espera);
+  }
+  return quien;
+}
+
+void LimiteLogin::Recordar(const std::string& clave, const std::string& llamante, bool fallo, int espera) {
+  const auto ahora = std::chrono::steady_clock::now();
+  std::lock_guard<std::mutex> lock(mu_);
+  if (!fallo) {
+    auto* cuando = conocidos_.Entrada(llamante, ahora, [&](const auto& t) { return ahora - t >= kConocida; });
+    if (cuando) *cuando = ahora;
+  }
+  TurnoNombre* t = turnos_.Buscar(clave);
+  if (!t) return;
+  if (!fallo) {
+    t->fallaron.erase(llamante);
+    return;
+  }
+  if (t->fallaron.size() < kFallaron) t->fallaron.insert(llamante);
+  t->espera = espera;
+}
+
+bool LimiteLogin::Conocido(const std::string& llamante) {
+  std::lock_guard<std::mutex> lock(mu_);
+  const auto* cuando = conocidos_.Buscar(llamante);
+  return cuando && std::chrono::steady_clock::now() - *cuando < kConocida;
+}
+
 namespace {
 
 // The end of a wait of `segundos` that the bound's own clock runs (none with
@@ -99,12 +132,35 @@ LimiteLogin::Veredicto LimiteLogin::Decidir(AlmacenIntentos& almacen, const std:
   return {.permitido = true, .conocida = conocida};
 }
 
+std::optional<LimiteLogin::Veredicto> LimiteLogin::TomarTurno(Turn& turno, const std::string& clave, Cuenta cuenta,
+                                                              const std::vector<Llave>& llaves, bool conocida,
+                                                              Aviso& aviso) {
+  Turn::Clock::duration falta{};
+  const Turn::Outcome o =
+      turno.Take(QuienPide(clave, llaves[0].direccion, conocida), Turn::kMayPark, FinDeEspera(), &falta);
+  const std::string frenado = std::string(AccesoDe(cuenta)) + " frenado: espere ";
+  const int espera = int(std::chrono::ceil<std::chrono::seconds>(falta).count());
+  if (o == Turn::Outcome::Refused) {
+    aviso = {kLogWarning, frenado + std::to_string(espera) + " s; demasiados intentos a la vez" + QueCuenta(cuenta) +
+                              llaves[0].clave};
+    return Veredicto{.espera = espera, .conocida = conocida};
+  }
+  if (o == Turn::Outcome::TimedOut) {
+    // Answered at once: the attempts before it outlast what the call may wait.
+    aviso = {kLogWarning, frenado + std::to_string(espera) + " s; la espera por" + QueCuenta(cuenta) + llaves[0].clave +
+                              DesdeDonde(llaves[1]) + " pasa del plazo de la llamada"};
+    return Veredicto{.espera = espera, .conocida = conocida, .porNombre = true};
+  }
+  std::lock_guard<std::mutex> lock(mu_);
+  turnos_.Buscar(clave)->tomado = true;
+  return std::nullopt;
+}
+
 // Nothing is written before the name's turn is had: a call parked for it
 // runs again from its start (Exito, Fallido and Abandonado end the attempt
 // and pass the turn on).
 LimiteLogin::Veredicto LimiteLogin::Intentar(TIBDatabase& db, Cuenta cuenta, std::string_view nombre,
                                              std::string_view direccion, Aviso& aviso) {
-  aviso = {};
   const std::vector<Llave> llaves = Llaves(cuenta, nombre, direccion);
   TIntentosAcceso tabla(db, memoria_.HoraFija());
   const bool enTabla = tabla.Disponible();
@@ -112,46 +168,28 @@ LimiteLogin::Veredicto LimiteLogin::Intentar(TIBDatabase& db, Cuenta cuenta, std
   const bool conocida = enTabla && tabla.Conocida(llaves[0]);
   const std::string clave = ClaveTurno(db.DatabaseName, llaves);
   const std::shared_ptr<Turn> turno = TurnoDelNombre(clave);
-  if (turno) {
-    const Turn::Asker quien{.address = llaves[0].direccion, .goes_first = conocida};
-    const Turn::Outcome o = turno->Take(quien, Turn::kMayPark, FinDeEspera());
-    const std::string frenado = std::string(AccesoDe(cuenta)) + " frenado: espere ";
-    if (o == Turn::Outcome::Refused) {
-      aviso = {kLogWarning, frenado + "1 s; demasiados intentos a la vez" + QueCuenta(cuenta) + llaves[0].clave};
-      return {.espera = 1, .conocida = conocida};
+  for (;;) {
+    aviso = {};
+    if (turno)
+      if (std::optional<Veredicto> no = TomarTurno(*turno, clave, cuenta, llaves, conocida, aviso)) return *no;
+    Veredicto v;
+    try {
+      EnCuenta(db, tabla, memoria_, [&](AlmacenIntentos& a) {
+        v = Decidir(a, db.DatabaseName, llaves, enTabla ? conocida : a.Conocida(llaves[0]), aviso);
+      });
+    } catch (...) {
+      if (turno) SoltarTurno(clave);
+      throw;
     }
-    if (o == Turn::Outcome::TimedOut) {
-      // The name's wait outlasts what the call may wait.
-      const auto falta = std::chrono::ceil<std::chrono::seconds>(turno->Later() - std::chrono::steady_clock::now());
-      const int espera = std::max(1, int(falta.count()));
-      aviso = {kLogWarning, frenado + std::to_string(espera) + " s; la espera por" + QueCuenta(cuenta) +
-                                llaves[0].clave + DesdeDonde(llaves[1]) + " pasa del plazo de la llamada"};
-      return {.espera = espera, .conocida = conocida, .porNombre = true};
-    }
-    std::lock_guard<std::mutex> lock(mu_);
-    turnos_.Buscar(clave)->tomado = true;
+    // A permitted attempt holds the turn until it ends.
+    if (!turno || v.permitido) return v;
+    // Within the name's wait (its failures counted elsewhere, or its turn
+    // dropped): the turn is kept from the others until the wait ends, and
+    // the attempt asks for it again as they do (parked, or on its thread).
+    const Turn::Clock::time_point hasta = FinDeLaPausa(v.porNombre ? v.espera : 0, !memoria_.HoraFija());
+    SoltarTurno(clave, hasta);
+    if (hasta == Turn::Clock::time_point{}) return v;
   }
-  struct Soltar {
-    LimiteLogin& limite;
-    const std::string& clave;
-    bool soltar = true;
-    ~Soltar() {
-      if (soltar) limite.SoltarTurno(clave);
-    }
-  } soltar{*this, clave};
-  Veredicto v;
-  EnCuenta(db, tabla, memoria_, [&](AlmacenIntentos& a) {
-    v = Decidir(a, db.DatabaseName, llaves, enTabla ? conocida : a.Conocida(llaves[0]), aviso);
-  });
-  soltar.soltar = !v.permitido;
-  // Within the name's wait (its failures counted elsewhere, or its turn
-  // dropped): the turn is kept from the others until the wait ends, and the
-  // attempt waits for it as they do (parked, or on its thread).
-  const Turn::Clock::time_point hasta = FinDeLaPausa(v.porNombre ? v.espera : 0, !memoria_.HoraFija());
-  if (!turno || hasta == Turn::Clock::time_point{}) return v;
-  soltar.soltar = false;
-  SoltarTurno(clave, hasta);
-  return Intentar(db, cuenta, nombre, direccion, aviso);
 }
 
 void LimiteLogin::Terminando(TIBDatabase& db, const std::vector<Llave>& llaves,
@@ -173,6 +211,7 @@ void LimiteLogin::Terminando(TIBDatabase& db, const std::vector<Llave>& llaves,
 void LimiteLogin::Exito(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion) {
   const std::vector<Llave> llaves = Llaves(cuenta, nombre, direccion);
   Terminando(db, llaves, [&](AlmacenIntentos& a) { a.Exito(llaves[0]); });
+  Recordar(ClaveTurno(db.DatabaseName, llaves), llaves[0].direccion, false, 0);
 }
 
 void LimiteLogin::Fallido(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion,
@@ -192,6 +231,9 @@ void LimiteLogin::Fallido(TIBDatabase& db, Cuenta cuenta, std::string_view nombr
       },
       hasta);
   if (r.avisar) aviso = AvisoDe(llaves[r.llave], r);
+  const auto espera = std::chrono::ceil<std::chrono::seconds>(hasta - Turn::Clock::now());
+  Recordar(ClaveTurno(db.DatabaseName, llaves), llaves[0].direccion, true,
+           hasta == Turn::Clock::time_point{} ? 0 : std::max(0, int(espera.count())));
 }
 
 void LimiteLogin::Abandonado(const TIBDatabase& db, Cuenta cuenta, std::string_view nombre,
@@ -214,6 +256,7 @@ void LimiteLogin::Exito(Cuenta cuenta, std::string_view nombre, std::string_view
   const std::vector<Llave> llaves = Llaves(cuenta, nombre, direccion);
   memoria_.En({}, [&](AlmacenIntentos& a) { a.Exito(llaves[0]); });
   Terminar({}, llaves);
+  Recordar(ClaveTurno({}, llaves), llaves[0].direccion, false, 0);
 }
 
 void LimiteLogin::Fallido(Cuenta cuenta, std::string_view nombre, std::string_view direccion, Aviso& aviso) {

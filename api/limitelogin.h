@@ -74,9 +74,11 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "api/cuentaintentos.h"
@@ -137,6 +139,11 @@ class LimiteLogin {
   void SetReloj(RelojLimite::Fuente reloj);
   void Vaciar();
 
+  // Whether a name logged in from `llamante` (a caller key, ClaveLlamante)
+  // in this process within kConocida: the transport's known callers
+  // (rest::ServerConfig::KnownCaller). Any thread; it does not wait.
+  bool Conocido(const std::string& llamante);
+
  private:
   // The account's keys: from the caller, and from everywhere.
   static std::vector<Llave> Llaves(Cuenta cuenta, std::string_view nombre, std::string_view direccion);
@@ -149,6 +156,16 @@ class LimiteLogin {
   // (Turn::ReleaseAt; the clock's epoch: at once).
   std::shared_ptr<Turn> TurnoDelNombre(const std::string& clave);
   void SoltarTurno(const std::string& clave, Turn::Clock::time_point hasta = {});
+  // Takes the turn of the name (`clave`) for an attempt: none when it has
+  // it; else the refusal, with its true wait.
+  std::optional<Veredicto> TomarTurno(Turn& turno, const std::string& clave, Cuenta cuenta,
+                                      const std::vector<Llave>& llaves, bool conocida, Aviso& aviso);
+  // Who asks for the turn `clave`: the caller, whether it goes first, and
+  // whether it failed on the name; each attempt before it the name's wait.
+  Turn::Asker QuienPide(const std::string& clave, const std::string& llamante, bool conocida);
+  // What the name's turn remembers of an attempt that ended: its caller
+  // failed (the name's wait now `espera` seconds) or got in.
+  void Recordar(const std::string& clave, const std::string& llamante, bool fallo, int espera);
   // Runs `f` on the counts of `db`, and then, whatever `f` did, ends the
   // attempt in flight: counted before it leaves them, so that no other
   // attempt finds it in neither; its turn passed on as SoltarTurno does
@@ -165,8 +182,16 @@ class LimiteLogin {
   struct TurnoNombre {
     std::shared_ptr<Turn> turno;
     bool tomado = false;  // held by an attempt
+    // The callers that failed on the name while its turn was kept (kFallaron
+    // at most: past it, those that came last count as fresh), and the
+    // name's wait after its last failure, in seconds.
+    std::unordered_set<std::string> fallaron;
+    int espera = 0;
   };
+  static constexpr std::size_t kFallaron = 1024;
   MapaAcotado<TurnoNombre> turnos_{kMaxClaves};
+  // When a name last logged in from each caller key (Conocido).
+  MapaAcotado<std::chrono::steady_clock::time_point> conocidos_{kMaxClaves};
   std::mutex enCursoMu_;
   std::unordered_map<std::string, int> enCurso_;
 };

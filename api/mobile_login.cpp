@@ -206,7 +206,7 @@ rest::Json getVersionBD(api::CallContext& llamada, const std::string& bd_descrip
 
 void RegisterMobileLogin(api::ClaseServidor& cls) {
   cls.Method(API_METODO(GetListaBD))
-      .Method(API_METODO(LoginBDString))
+      .CheckingMethod(API_METODO(LoginBDString))
       .Method(API_METODO(getVersionServicioJSON))
       .Method(API_METODO(getEmpleados))
       .Method(API_METODO(getVersionBD));

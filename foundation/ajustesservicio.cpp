@@ -31,6 +31,8 @@ constexpr std::array kAjustes{
     // Open connections in all and from one client address.
     TAjusteServicio{"Server", "MaxConexiones", F::Entero, "2000", "2000"},
     TAjusteServicio{"Server", "MaxConexionesPorIP", F::Entero, "200", "200"},
+    // A request's body at most, in KiB.
+    TAjusteServicio{"Server", "MaxKBPeticion", F::Entero, "8192", "8192"},
     // Reverse proxies whose word on the client is taken: addresses and blocks;
     // empty, those on this machine (the service's start).
     TAjusteServicio{"Server", "ProxiesDeConfianza", F::Direcciones, "", ""},

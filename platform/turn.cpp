@@ -1,8 +1,10 @@
 #include "platform/turn.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "platform/nowait.h"
+#include "platform/shares.h"
 
 namespace {
 
@@ -39,6 +42,9 @@ class Timer {
 // is handed over when it next changes hands. Never destroyed.
 std::atomic<bool> g_timer_stopped{false};
 
+// Numbers the tickets in the order they were made.
+std::atomic<std::uint64_t> g_tickets{0};
+
 std::function<void()>& HandOverHook() {
   static std::function<void()> hook;
   return hook;
@@ -55,7 +61,64 @@ struct TurnTicket::Running {
 };
 
 struct Turn::State : std::enable_shared_from_this<Turn::State> {
-  explicit State(Places p) : places(p) {}
+  explicit State(Places p)
+      : places(p),
+        others_places({std::size_t(std::max(0, p.others)), std::size_t(std::max(0, p.per_address))}),
+        first_places({std::size_t(std::max(0, p.going_first)), 0}) {}
+
+  // One kind of parked calls: one address after another, each address's
+  // calls in the order they came.
+  struct Queue {
+    std::deque<std::string> round;  // addresses with calls, the next first
+    std::unordered_map<std::string, std::deque<TurnTicket*>> calls;
+    std::size_t size = 0;
+
+    void Push(const std::string& address, TurnTicket* t) {
+      std::deque<TurnTicket*>& q = calls[address];
+      if (q.empty()) round.push_back(address);
+      q.push_back(t);
+      ++size;
+    }
+    // The next in turn, out of the queue.
+    TurnTicket* Pop() {
+      const auto it = calls.find(round.front());
+      TurnTicket* t = it->second.front();
+      it->second.pop_front();
+      --size;
+      if (it->second.empty()) calls.erase(it);
+      else round.push_back(round.front());
+      round.pop_front();
+      return t;
+    }
+    bool Remove(const std::string& address, TurnTicket* t) {
+      const auto it = calls.find(address);
+      if (it == calls.end()) return false;
+      std::deque<TurnTicket*>& q = it->second;
+      const auto at = std::find(q.begin(), q.end(), t);
+      if (at == q.end()) return false;
+      q.erase(at);
+      --size;
+      if (q.empty()) {
+        calls.erase(it);
+        round.erase(std::find(round.begin(), round.end(), address));
+      }
+      return true;
+    }
+    TurnTicket* Newest(const std::string& address) const {
+      const auto it = calls.find(address);
+      return it == calls.end() ? nullptr : it->second.back();
+    }
+  };
+
+  Queue& QueueOf(const Asker& a) { return a.goes_first ? first : a.failed ? failed : fresh; }
+  Shares& PlacesOf(const Asker& a) { return a.goes_first ? first_places : others_places; }
+  template <class F>
+  void ForEachParked(F f) const {
+    for (const Queue* q : {&first, &fresh, &failed})
+      for (const auto& [address, calls] : q->calls)
+        for (TurnTicket* t : calls) f(t);
+  }
+  bool NoneParked() const { return first.size + fresh.size + failed.size == 0; }
 
   // The turn to the next caller (mu held): a thread waiter, else a parked
   // call, whose ticket goes into `fire`; else nobody holds it. Parked calls
@@ -66,14 +129,22 @@ struct Turn::State : std::enable_shared_from_this<Turn::State> {
   void Expire(Clock::time_point now, std::vector<std::shared_ptr<TurnTicket>>& fire);
   // Whether `asker` may have the turn now, nobody holding it (mu held).
   bool FreeFor(bool goes_first, Clock::time_point now) const { return !held && (goes_first || now >= later); }
+  // About when `asker` would have the turn, asking now (mu held).
+  Clock::time_point FreeAt(const Asker& asker, Clock::time_point now) const;
+  // A place for a parked call of `asker` (mu held): free, or the one whose
+  // call gives way (`victim`, out of its queue, into `fire`); false when the
+  // asker gets none.
+  bool Place(const Asker& asker, std::vector<std::shared_ptr<TurnTicket>>& fire);
   // While callers are kept back, the timer wakes the turn at the hand-over
   // or at the first parked call's limit, whichever comes first (mu held).
   void WakeLater(Clock::time_point now);
   // The timer's: hands the turn over if it is due and nobody holds it, and
   // lets parked calls whose wait has ended go.
   void Wake();
-  // Takes `t` out of its queue (mu held).
+  // Takes `t` out of its queue and its place (mu held).
   void Unqueue(TurnTicket& t);
+  // `t`, out of its queue, to run again as `stage` (mu held).
+  void Leave(TurnTicket& t, TurnTicket::Stage stage, std::vector<std::shared_ptr<TurnTicket>>& fire);
   // Runs the ready functions of what PassOn handed over (mu not held).
   static void FireAll(std::vector<std::shared_ptr<TurnTicket>>& fire) {
     for (auto& t : fire) t->Fire();
@@ -83,6 +154,7 @@ struct Turn::State : std::enable_shared_from_this<Turn::State> {
   std::mutex mu;
   std::condition_variable cv;
   const Places places;
+  Shares others_places, first_places;
   bool held = false;
   // Callers that do not go first get the turn no earlier than this (ReleaseAt).
   Clock::time_point later{};
@@ -92,35 +164,59 @@ struct Turn::State : std::enable_shared_from_this<Turn::State> {
     bool given = false;
   };
   std::deque<Waiter*> threads;  // waiting on a thread, oldest first
-  // Parked, oldest first; a ticket being destroyed takes itself out.
-  std::deque<TurnTicket*> going_first, others;
-  std::unordered_map<std::string, int> per_address;  // of `others`
+  // Parked; a ticket being destroyed takes itself out.
+  Queue first, fresh, failed;
   static constexpr int kFirstInARow = 3;
-  int first_in_a_row = 0;  // turns given to `going_first` since the last to `others`
+  int first_in_a_row = 0;  // turns given to `first` since the last to the others
 };
 
 void Turn::State::Unqueue(TurnTicket& t) {
-  std::deque<TurnTicket*>& q = t.asker_.goes_first ? going_first : others;
-  const auto it = std::find(q.begin(), q.end(), &t);
-  if (it == q.end()) return;
-  q.erase(it);
-  if (t.asker_.goes_first) return;
-  const auto n = per_address.find(t.asker_.address);
-  if (n != per_address.end() && --n->second == 0) per_address.erase(n);
+  if (QueueOf(t.asker_).Remove(t.asker_.address, &t)) PlacesOf(t.asker_).Remove(t.asker_.address);
+}
+
+void Turn::State::Leave(TurnTicket& t, TurnTicket::Stage stage, std::vector<std::shared_ptr<TurnTicket>>& fire) {
+  Unqueue(t);
+  t.stage_ = stage;
+  if (auto held_ticket = t.weak_from_this().lock()) fire.push_back(std::move(held_ticket));
 }
 
 void Turn::State::Expire(Clock::time_point now, std::vector<std::shared_ptr<TurnTicket>>& fire) {
-  for (std::deque<TurnTicket*>* q : {&going_first, &others})
-    for (std::size_t i = 0; i < q->size();) {
-      TurnTicket* t = (*q)[i];
-      if (t->until_ > now) {
-        ++i;
-        continue;
+  std::vector<TurnTicket*> ended;
+  ForEachParked([&](TurnTicket* t) {
+    if (t->until_ <= now) ended.push_back(t);
+  });
+  for (TurnTicket* t : ended) Leave(*t, TurnTicket::Stage::Expired, fire);
+}
+
+Turn::Clock::time_point Turn::State::FreeAt(const Asker& asker, Clock::time_point now) const {
+  if (asker.goes_first) return now;
+  const std::size_t ahead = fresh.size + (asker.failed ? failed.size : 0);
+  return std::max(now, later) + asker.each * std::int64_t(ahead);
+}
+
+bool Turn::State::Place(const Asker& asker, std::vector<std::shared_ptr<TurnTicket>>& fire) {
+  const Shares::Verdict v = PlacesOf(asker).Admit(asker.address);
+  TurnTicket* victim = nullptr;
+  if (v.action == Shares::GiveWay && v.caller != asker.address) {
+    // The newest call of the address holding the most, one that failed first.
+    const std::array<const Queue*, 2> order =
+        asker.goes_first ? std::array<const Queue*, 2>{&first, nullptr} : std::array<const Queue*, 2>{&failed, &fresh};
+    for (const Queue* q : order)
+      if (q && !victim) victim = q->Newest(v.caller);
+  } else if (v.action == Shares::GiveWayAny && !asker.goes_first && !asker.failed) {
+    // Every address holding one: the newest of those that failed gives way
+    // to one that did not. Not one that did not: the newest would be the
+    // owner's call the next guesser from a new address comes after.
+    std::uint64_t newest = 0;
+    for (const auto& [address, calls] : failed.calls)
+      if (calls.back()->order_ >= newest) {
+        newest = calls.back()->order_;
+        victim = calls.back();
       }
-      Unqueue(*t);
-      t->stage_ = TurnTicket::Stage::Expired;
-      if (auto held_ticket = t->weak_from_this().lock()) fire.push_back(std::move(held_ticket));
-    }
+  }
+  if (v.action != Shares::Take && !victim) return false;
+  if (victim) Leave(*victim, TurnTicket::Stage::Displaced, fire);
+  return true;
 }
 
 void Turn::State::PassOn(std::vector<std::shared_ptr<TurnTicket>>& fire) {
@@ -135,17 +231,19 @@ void Turn::State::PassOn(std::vector<std::shared_ptr<TurnTicket>>& fire) {
     }
   // Those that go first, but no more than kFirstInARow turns in a row while
   // others wait: neither waits for ever.
-  const bool others_now = !kept_back && !others.empty() && (going_first.empty() || first_in_a_row >= kFirstInARow);
-  std::deque<TurnTicket*> none;
-  for (std::deque<TurnTicket*>* q : {others_now ? &others : &going_first, others_now  ? &going_first
-                                                                          : kept_back ? &none
-                                                                                      : &others})
-    while (!q->empty()) {
-      TurnTicket* t = q->front();
-      Unqueue(*t);
+  const bool others_wait = fresh.size + failed.size > 0;
+  const bool others_now = !kept_back && others_wait && (first.size == 0 || first_in_a_row >= kFirstInARow);
+  std::vector<Queue*> order;
+  if (others_now) order = {&fresh, &failed, &first};
+  else if (kept_back) order = {&first};
+  else order = {&first, &fresh, &failed};
+  for (Queue* q : order)
+    while (q->size > 0) {
+      TurnTicket* t = q->Pop();
+      PlacesOf(t->asker_).Remove(t->asker_.address);
       // One being destroyed (its owner gave it up) is passed over.
       if (auto next = t->weak_from_this().lock()) {
-        first_in_a_row = q == &going_first ? first_in_a_row + 1 : 0;
+        first_in_a_row = q == &first ? first_in_a_row + 1 : 0;
         t->stage_ = TurnTicket::Stage::Reserved;
         fire.push_back(std::move(next));
         return;
@@ -156,10 +254,9 @@ void Turn::State::PassOn(std::vector<std::shared_ptr<TurnTicket>>& fire) {
 }
 
 void Turn::State::WakeLater(Clock::time_point now) {
-  if (now >= later || (threads.empty() && others.empty() && going_first.empty())) return;
+  if (now >= later || (threads.empty() && NoneParked())) return;
   Clock::time_point at = later;
-  for (const std::deque<TurnTicket*>* q : {&going_first, &others})
-    for (const TurnTicket* t : *q) at = std::min(at, t->until_);
+  ForEachParked([&](const TurnTicket* t) { at = std::min(at, t->until_); });
   if (wake > now && wake <= at) return;  // woken by then already
   wake = at;
   Timer::At(at, weak_from_this());
@@ -229,38 +326,48 @@ Turn::Turn(Places places) : state_(std::make_shared<State>(places)) {}
 
 Turn::~Turn() = default;
 
-Turn::Outcome Turn::Take(const Asker& asker, bool may_park, Clock::time_point until) {
+namespace {
+
+// What a caller that does not have the turn is told: at least a second.
+Turn::Outcome Told(Turn::Outcome o, Turn::Clock::duration wait, Turn::Clock::duration* told) {
+  if (told) *told = std::max<Turn::Clock::duration>(wait, std::chrono::seconds(1));
+  return o;
+}
+
+}  // namespace
+
+Turn::Outcome Turn::Take(const Asker& asker, bool may_park, Clock::time_point until, Clock::duration* wait) {
   State& s = *state_;
   std::unique_lock lock(s.mu);
-  // The call run again for the turn reserved for it.
+  const auto now = Clock::now();
+  // The call run again for the turn reserved for it, or to be told why not.
   if (MayPark* scope = t_may_park; scope && scope->resumed_ && scope->resumed_->turn_ == state_) {
     TurnTicket& t = *scope->resumed_;
-    if (t.stage_ == TurnTicket::Stage::Reserved) {
+    const TurnTicket::Stage stage = t.stage_;
+    if (stage == TurnTicket::Stage::Reserved || stage == TurnTicket::Stage::Expired ||
+        stage == TurnTicket::Stage::Displaced)
       t.stage_ = TurnTicket::Stage::Used;
-      return Outcome::Taken;
-    }
-    if (t.stage_ == TurnTicket::Stage::Expired) {
-      t.stage_ = TurnTicket::Stage::Used;
-      return Outcome::TimedOut;
-    }
+    if (stage == TurnTicket::Stage::Reserved) return Outcome::Taken;
+    if (stage == TurnTicket::Stage::Expired) return Told(Outcome::TimedOut, s.FreeAt(asker, now) - now, wait);
+    if (stage == TurnTicket::Stage::Displaced) return Told(Outcome::Refused, s.FreeAt(asker, now) - now, wait);
   }
-  const auto now = Clock::now();
   if (s.FreeFor(asker.goes_first, now)) {
     s.held = true;
     return Outcome::Taken;
   }
-  // Kept back past its limit: it would wait for nothing.
-  if (!asker.goes_first && until < s.later) return Outcome::TimedOut;
+  // It would wait past its limit to be told to wait: told at once.
+  const Clock::time_point free_at = s.FreeAt(asker, now);
+  if (!asker.goes_first && free_at > until) return Told(Outcome::TimedOut, free_at - now, wait);
   if (t_may_park && may_park) {
-    const auto mine = s.per_address.find(asker.address);
-    const int of_address = mine == s.per_address.end() ? 0 : mine->second;
-    const bool room = asker.goes_first ? int(s.going_first.size()) < s.places.going_first
-                                       : int(s.others.size()) < s.places.others && of_address < s.places.per_address;
-    if (!room) return Outcome::Refused;
+    std::vector<std::shared_ptr<TurnTicket>> displaced;
+    if ((t_may_park->crowded_ && !asker.goes_first) || !s.Place(asker, displaced))
+      return Told(Outcome::Refused, free_at - now, wait);
     std::shared_ptr<TurnTicket> ticket(new TurnTicket(state_, asker, until));
-    (asker.goes_first ? s.going_first : s.others).push_back(ticket.get());
-    if (!asker.goes_first) ++s.per_address[asker.address];
+    s.QueueOf(asker).Push(asker.address, ticket.get());
+    s.PlacesOf(asker).Add(asker.address);
     s.WakeLater(now);
+    lock.unlock();
+    State::FireAll(displaced);
     throw TurnParked{std::move(ticket)};
   }
   lock.unlock();
@@ -276,18 +383,10 @@ Turn::Outcome Turn::Take(const Asker& asker, bool may_park, Clock::time_point un
   while (!w.given)
     if (s.cv.wait_until(lock, until) == std::cv_status::timeout && !w.given) {
       s.threads.erase(std::find(s.threads.begin(), s.threads.end(), &w));
-      return Outcome::TimedOut;
+      const auto at = Clock::now();
+      return Told(Outcome::TimedOut, s.FreeAt(asker, at) - at, wait);
     }
   return Outcome::Taken;
-}
-
-bool Turn::HasPlace(const Asker& asker) const {
-  State& s = *state_;
-  std::lock_guard lock(s.mu);
-  if (s.FreeFor(asker.goes_first, Clock::now())) return true;
-  if (asker.goes_first) return int(s.going_first.size()) < s.places.going_first;
-  const auto mine = s.per_address.find(asker.address);
-  return int(s.others.size()) < s.places.others && (mine == s.per_address.end() || mine->second < s.places.per_address);
 }
 
 Turn::Clock::time_point Turn::Later() const {
@@ -298,7 +397,7 @@ Turn::Clock::time_point Turn::Later() const {
 bool Turn::Idle() const {
   State& s = *state_;
   std::lock_guard lock(s.mu);
-  return !s.held && s.threads.empty() && s.going_first.empty() && s.others.empty();
+  return !s.held && s.threads.empty() && s.NoneParked();
 }
 
 void Turn::Release() { ReleaseAt(Clock::time_point{}); }
@@ -317,7 +416,11 @@ void Turn::ReleaseAt(Clock::time_point when) {
 // ---------------------------------------------------------------- TurnTicket
 
 TurnTicket::TurnTicket(std::shared_ptr<Turn::State> turn, Turn::Asker asker, Turn::Clock::time_point until)
-    : turn_(std::move(turn)), asker_(std::move(asker)), until_(until), running_(std::make_unique<Running>()) {}
+    : turn_(std::move(turn)),
+      asker_(std::move(asker)),
+      until_(until),
+      order_(g_tickets.fetch_add(1, std::memory_order_relaxed)),
+      running_(std::make_unique<Running>()) {}
 
 TurnTicket::~TurnTicket() {
   std::vector<std::shared_ptr<TurnTicket>> fire;
@@ -337,7 +440,7 @@ void TurnTicket::OnReady(std::function<void()> ready) {
       ready_ = std::move(ready);
       return;
     }
-    if (stage_ != Stage::Reserved && stage_ != Stage::Expired) return;
+    if (stage_ == Stage::Queued || stage_ == Stage::Used || stage_ == Stage::Cancelled) return;
     running_->thread = std::this_thread::get_id();
   }
   RunReady(ready);
@@ -347,7 +450,7 @@ void TurnTicket::Fire() {
   std::function<void()> ready;
   {
     std::lock_guard lock(turn_->mu);
-    if (stage_ != Stage::Reserved && stage_ != Stage::Expired) return;
+    if (stage_ == Stage::Queued || stage_ == Stage::Used || stage_ == Stage::Cancelled) return;
     ready = std::move(ready_);
     if (!ready) return;  // OnReady runs it when it comes
     // Marked running in the same step that takes it: a Cancel from here on
@@ -394,7 +497,8 @@ void SetTurnHandOverHookForTests(std::function<void()> hook) { HandOverHook() = 
 
 // ---------------------------------------------------------------- MayPark
 
-MayPark::MayPark(std::shared_ptr<TurnTicket> resumed) : resumed_(std::move(resumed)), previous_(t_may_park) {
+MayPark::MayPark(std::shared_ptr<TurnTicket> resumed, bool crowded)
+    : resumed_(std::move(resumed)), crowded_(crowded), previous_(t_may_park) {
   t_may_park = this;
 }
 

@@ -171,7 +171,8 @@ struct Core::QueuedCall {
   std::string authorization;
   Via via;
   std::shared_ptr<Replier> replier;
-  std::shared_ptr<TurnTicket> ticket;  // the turn reserved for its run again
+  // Parked: its place in the turn's queue; then the turn reserved for its run again.
+  std::shared_ptr<TurnTicket> ticket;
 };
 
 void Core::IdleList::PushBack(SessionRec& rec) {
@@ -194,8 +195,9 @@ void Core::Unidle(SessionRec& rec) {
 
 void Core::MarkIdle(SessionRec& rec) { (rec.session.LoggedIn() ? logged_in_idle_ : idle_).PushBack(rec); }
 
-Core::Core(ServerConfig config, PostToEach other_threads)
+Core::Core(ServerConfig config, PostToEach other_threads, std::function<bool()> crowded)
     : config_(std::move(config)),
+      crowded_(std::move(crowded)),
       prefix_("/"),
       give_back_(pool_, std::move(other_threads)),
       pool_(config_.Workers, config_.MaxWaitingCalls) {
@@ -295,6 +297,7 @@ std::optional<Core::Route> Core::RouteOf(const Request& request) const {
       auto m = cls->methods.find(name);
       if (m == cls->methods.end()) return nullptr;
       route.short_call = cls->shorts.count(name) > 0;
+      route.checking = cls->checking.count(name) > 0;
       return &m->second;
     };
     if (method_name.size() >= 2 && method_name.front() == '"' && method_name.back() == '"') {
@@ -340,11 +343,13 @@ void Core::Dispatch(std::shared_ptr<SessionRec> rec, Route route, Request reques
     }
   }
   Replier& reply_to = *replier;  // the task holds it
+  const bool stranger = route.checking && !(config_.KnownCaller && config_.KnownCaller(request.caller));
   auto task = CallTask(std::make_shared<QueuedCall>(QueuedCall{
       rec, route.cls, route.fn, std::move(route.params), std::move(request.body), std::move(request.remote_address),
       std::move(request.authorization), request.via, std::move(replier), nullptr}));
   if (!(here ? pool_.ReleaseWith(rec->lane, task, request.caller)
-             : pool_.Submit(rec->lane, task, WorkerPool::Waiting::Counted, request.caller))) {
+             : pool_.Submit(rec->lane, task, stranger ? WorkerPool::Waiting::Stranger : WorkerPool::Waiting::Counted,
+                            request.caller))) {
     reply_to.Reply(TooBusy(*rec));
   }
 }
@@ -377,11 +382,12 @@ std::optional<Response> Core::RunQueued(const std::shared_ptr<QueuedCall>& call)
   SessionRec& rec = *call->rec;
   Response response{200, {}, PragmaFor(rec)};
   if (!call->replier->Gone()) {
+    call->replier->Running();
     std::shared_ptr<TurnTicket> parked;
     try {
       // A call parked before holds its ticket for this run; dropped after it,
       // the ticket passes on a turn reserved for the call that the call did not take.
-      MayPark scope(std::move(call->ticket));
+      MayPark scope(std::move(call->ticket), crowded_ && crowded_());
       Response r =
           RunCall(rec, *call->cls, *call->fn, call->params, call->body, call->peer, call->authorization, call->via);
       response.status = r.status;
@@ -402,10 +408,27 @@ bool Core::Park(const std::shared_ptr<QueuedCall>& call, std::shared_ptr<TurnTic
   {
     std::lock_guard lock(parked_mu_);
     if (parked_closed_) return false;  // the ticket, dropped, gives up its place
-    parked_.emplace(call.get(), Parked{call, ticket});
+    call->ticket = ticket;
+    parked_.emplace(call.get(), call);
   }
+  // Before the turn can come: once it has, the call may be running again.
+  call->replier->Parked([this, key = call.get()] { GiveUp(key); });
   ticket->OnReady([this, key = call.get()] { Resume(key); });
   return true;
+}
+
+void Core::GiveUp(QueuedCall* key) {
+  std::shared_ptr<QueuedCall> call;
+  {
+    std::lock_guard lock(parked_mu_);
+    const auto it = parked_.find(key);
+    if (it == parked_.end()) return;  // resumed already, or the server's end gave it up
+    call = std::move(it->second);
+    parked_.erase(it);
+  }
+  call->ticket->Cancel();  // returns once a hand-over under way has run: it finds the call gone
+  call->ticket.reset();
+  call->replier->Reply(TooBusy(*call->rec));
 }
 
 void Core::Resume(QueuedCall* key) {
@@ -416,8 +439,7 @@ void Core::Resume(QueuedCall* key) {
     std::lock_guard lock(parked_mu_);
     const auto it = parked_.find(key);
     if (it == parked_.end()) return;
-    call = std::move(it->second.call);
-    call->ticket = std::move(it->second.ticket);
+    call = std::move(it->second);
     parked_.erase(it);
     // Not counted: the turn's queue bounded it, and it holds the turn.
     auto task = CallTask(call);
@@ -428,15 +450,16 @@ void Core::Resume(QueuedCall* key) {
 }
 
 void Core::CancelParked() {
-  std::unordered_map<QueuedCall*, Parked> all;
+  std::unordered_map<QueuedCall*, std::shared_ptr<QueuedCall>> all;
   {
     std::lock_guard lock(parked_mu_);
     parked_closed_ = true;
     all.swap(parked_);
   }
-  for (auto& [key, p] : all) {
-    p.ticket->Cancel();
-    p.call->replier->Reply(TooBusy(*p.call->rec));
+  for (auto& [key, call] : all) {
+    call->ticket->Cancel();
+    call->ticket.reset();
+    call->replier->Reply(TooBusy(*call->rec));
   }
 }
 

@@ -1,8 +1,17 @@
 #pragma once
 // Internal to the REST transport: everything between an HTTP request and its
 // reply that does not touch sockets: routing, sessions, calls parked for a
-// turn and the sweeper. The calls run on the worker pool (workers.h); the
-// sweeper gives memory back (giveback.h). The HTTPS side (server.cpp) only
+// turn and the sweeper.
+//
+//   Core core(config, post_to_io_threads, [&] { return table.Crowded(); });
+//   core.AddClass(def);                        // before the first request
+//   core.Handle(std::move(request), replier);  // per request: one Reply follows
+//
+// Ownership and lifetime: the transport owns the core; the core owns its
+// sessions, the worker pool (workers.h) and the sweeper, which gives memory
+// back (giveback.h). Its end gives up the parked calls, ends every session
+// and waits for queued work. Threads: Handle from the I/O threads, the calls
+// on workers, the sweeper its own; the HTTPS side (connection.cpp) only
 // parses requests and writes replies.
 #include <atomic>
 #include <chrono>
@@ -85,13 +94,21 @@ class Replier {
   virtual void Reply(Response response) = 0;
   // True once the client has gone; from any thread.
   virtual bool Gone() const = 0;
+  // The call runs on a worker now (each run of it); on that worker.
+  virtual void Running() {}
+  // The call is parked for a turn (platform/turn.h): while it is, the
+  // connection may end it with `give_up` (it is then answered 503), once at
+  // most. On the worker that parked it, before the turn can come.
+  virtual void Parked(std::function<void()> give_up) { (void)give_up; }
 };
 
 class Core {
  public:
   // The caller's own threads that allocate (the I/O threads), for the give-back.
   using PostToEach = MemoryGiveBack::PostToEach;
-  explicit Core(ServerConfig config, PostToEach other_threads = {});
+  // `crowded`: whether the transport is crowded now (a call that would park
+  // is answered at once instead, platform/turn.h); any thread.
+  explicit Core(ServerConfig config, PostToEach other_threads = {}, std::function<bool()> crowded = {});
   ~Core();  // ends every session and waits for queued work
   Core(const Core&) = delete;
   Core& operator=(const Core&) = delete;
@@ -130,6 +147,7 @@ class Core {
     const ClassDef* cls = nullptr;
     const MethodFn* fn = nullptr;  // null: the request is answered with `status` and `error`
     bool short_call = false;       // ServerClass::ShortMethod
+    bool checking = false;         // ServerClass::CheckingMethod
     int status = 404;
     std::string error;
     std::vector<std::string> params;
@@ -163,6 +181,8 @@ class Core {
   // Keeps a parked call until its turn comes (false: the server is ending).
   bool Park(const std::shared_ptr<QueuedCall>& call, std::shared_ptr<TurnTicket> ticket);
   void Resume(QueuedCall* key);
+  // Its connection gave the parked call up: its place goes, the call ends 503.
+  void GiveUp(QueuedCall* key);
   // At the end: every parked call gives up its place and gets 503.
   void CancelParked();
   Response RunCall(SessionRec& rec, const ClassDef& cls, const MethodFn& fn, std::vector<std::string> params,
@@ -180,6 +200,7 @@ class Core {
   void Sweep();
 
   const ServerConfig config_;
+  const std::function<bool()> crowded_;
   std::string prefix_;  // "/cloud/service/"
   std::unordered_map<std::string, std::unique_ptr<ClassDef>> classes_;
 
@@ -194,14 +215,11 @@ class Core {
   std::unordered_map<std::string, std::vector<SessionRec*>> by_user_;
   std::chrono::steady_clock::time_point limit_logged_{};  // last "limit reached" line
 
-  // Calls parked for a turn, each with its ticket; before the pool, whose
-  // last tasks may still park one (refused once `parked_closed_`).
-  struct Parked {
-    std::shared_ptr<QueuedCall> call;
-    std::shared_ptr<TurnTicket> ticket;
-  };
+  // Calls parked for a turn (each holds its ticket, QueuedCall::ticket);
+  // before the pool, whose last tasks may still park one (refused once
+  // `parked_closed_`).
   std::mutex parked_mu_;
-  std::unordered_map<QueuedCall*, Parked> parked_;
+  std::unordered_map<QueuedCall*, std::shared_ptr<QueuedCall>> parked_;
   bool parked_closed_ = false;
 
   // Before the pool: a connection that a queued task still holds may ask

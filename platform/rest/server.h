@@ -183,6 +183,7 @@ struct ClassDef {
   std::function<std::shared_ptr<void>()> create;
   std::unordered_map<std::string, MethodFn> methods;
   std::unordered_set<std::string> shorts;            // of methods: see ServerClass::ShortMethod
+  std::unordered_set<std::string> checking;          // of methods: see ServerClass::CheckingMethod
   void Add(const std::string& method, MethodFn fn);  // throws on a repeated name
 };
 
@@ -258,6 +259,17 @@ class ServerClass {
     return *this;
   }
 
+  // A method that checks a password (a log-in, a change of password):
+  // strangers send its calls as fast as they are answered. A call of it from
+  // a caller ServerConfig::KnownCaller does not know takes no waiting place
+  // and runs on a quarter of the workers at most (WorkerPool::Waiting::Stranger).
+  template <class... F>
+  ServerClass& CheckingMethod(const std::string& name, F... fn) {
+    Method(name, fn...);
+    def_.checking.insert(name);
+    return *this;
+  }
+
   const std::string& Name() const { return def_.name; }
   const detail::ClassDef& Def() const { return def_; }
 
@@ -280,13 +292,16 @@ struct ServerConfig {
   std::function<std::string()> KeyPassphrase;
 
   int Workers = 16;  // threads that run methods
-  // Calls waiting for a worker at most. Past it a call takes the place of
-  // the newest waiting call of the caller holding the most places, which is
-  // answered 503, when that caller holds at least two more than the call's
-  // own (callers by their caller key, IpAddress::CallerKey, of the client a
-  // trusted proxy names or else the peer); else it is answered 503 itself.
-  // So no caller keeps more than its share while others wait.
+  // Calls waiting for a worker at most, shared by their callers (caller
+  // keys, IpAddress::CallerKey, of the client a trusted proxy names or else
+  // the peer) as platform/shares.h says; a call that gets no place, or whose
+  // place another caller's takes, is answered 503 (workers.h).
   int MaxWaitingCalls = 150;
+  // Whether the caller (its caller key) is one the service knows: a name
+  // logged in from it lately. A call of a CheckingMethod from any other
+  // caller is a stranger's (ServerClass::CheckingMethod). Unset: none is
+  // known. Any thread; it must not wait.
+  std::function<bool(const std::string& caller)> KnownCaller;
   int IoThreads = 2;
   std::chrono::milliseconds SessionTimeout{2400000};
   // Live sessions at most. A request that would start one more first ends the
@@ -304,10 +319,14 @@ struct ServerConfig {
   // IpAddress::CallerKey: an IPv6 peer by its /64; a trusted proxy's are
   // bounded in all only). Which connection gives way to a new one past
   // either bound, and the shorter times while more than half of
-  // MaxConnections are open: Transport::Admit in server.cpp. A line says
+  // MaxConnections are open: platform/rest/connections.h. A line says
   // what happened, at most once a minute per caller and bound.
   size_t MaxConnections = 2000;
   size_t MaxConnectionsPerAddress = 200;
+  // A request's body at most; past it the request is answered 413 "Request
+  // body too large" before the body is read. This API's bodies are
+  // kilobytes; the default is the most its clients were ever promised.
+  std::uint64_t MaxRequestBody = 8 * 1024 * 1024;
 
   // The reverse proxies whose word on the client is taken: a comma list of
   // addresses and blocks (platform/addresslist.h); empty, none. A request

@@ -17,7 +17,8 @@ struct WorkerPool::Lane {
 
 std::shared_ptr<WorkerPool::Lane> WorkerPool::NewLane() { return std::make_shared<Lane>(); }
 
-WorkerPool::WorkerPool(int threads, int max_waiting) : max_waiting_(std::max(0, max_waiting)) {
+WorkerPool::WorkerPool(int threads, int max_waiting)
+    : max_strangers_(std::max(1, threads / 4)), places_({std::size_t(std::max(0, max_waiting)), 0}) {
   idle_ = std::max(1, threads);
   for (int i = 0; i < idle_; ++i) threads_.emplace_back([this] { Work(); });
 }
@@ -62,9 +63,9 @@ int WorkerPool::OnEachWorker(std::function<void()> fn) {
 }
 
 void WorkerPool::WakeIfNeeded() {
-  // One sleeper per ready lane that no woken or spinning worker is already coming for.
+  // One sleeper per runnable lane that no woken or spinning worker is already coming for.
   const int coming = woken_ + spinning_;
-  if (ready_.load(std::memory_order_relaxed) > coming && sleeping_ > woken_) {
+  if (runnable_.load(std::memory_order_relaxed) > coming && sleeping_ > woken_) {
     ++woken_;
     cv_.notify_one();
   }
@@ -73,7 +74,7 @@ void WorkerPool::WakeIfNeeded() {
 bool WorkerPool::SpinWhileEmpty() {
   const auto until = Clock::now() + kSpin;
   for (int i = 1;; ++i) {
-    if (ready_.load(std::memory_order_relaxed) > 0) return true;
+    if (runnable_.load(std::memory_order_relaxed) > 0) return true;
     CpuRelax();
     if (i % 64 == 0 && Clock::now() >= until) return false;
   }
@@ -100,39 +101,41 @@ void Unlink(T*& head, T*& tail, T& t) {
 
 }  // namespace
 
+WorkerPool::Caller& WorkerPool::CallerOf(const std::string& key) {
+  const auto [it, made] = callers_.try_emplace(key);
+  if (made) it->second.key = &it->first;
+  return it->second;
+}
+
+void WorkerPool::Forget(Caller& caller) {
+  if (caller.Unused()) callers_.erase(*caller.key);
+}
+
 bool WorkerPool::TakePlace(Task& task, const std::string& caller, Task*& displaced) {
-  const auto [it, made] = shares_.try_emplace(caller);
-  Share& mine = it->second;
-  if (made) mine.key = &it->first;
-  if (waiting_ - idle_ >= max_waiting_) {
-    // Every place is taken: the caller holding the most gives one up, when
-    // that leaves it no fewer than this caller then holds.
-    Share* most = &mine;
-    for (auto& [key, share] : shares_)
-      if (share.waiting > most->waiting) most = &share;
-    if (most->waiting < mine.waiting + 2) {
-      if (mine.waiting == 0) shares_.erase(it);
-      return false;
-    }
-    displaced = most->tail;
+  // Tasks that idle workers are about to take hold no place.
+  const Shares::Verdict v = places_.Admit(caller, true, std::size_t(idle_));
+  if (v.action == Shares::GiveWay && v.caller != caller) {
+    // The newest task of the caller holding the most. Of the new one's own
+    // caller, the newest is the new one: it is refused.
+    displaced = callers_.at(v.caller).tail;
     Unqueue(*displaced);
     LeavePlace(*displaced);
+  } else if (v.action != Shares::Take) {
+    return false;  // a place is soon free again: no one else's goes for it
   }
-  task.counted_ = true;
+  Caller& mine = CallerOf(caller);
   task.share_ = &mine;
   Append<&Task::share_prev_, &Task::share_next_>(mine.head, mine.tail, task);
-  ++mine.waiting;
-  ++waiting_;
+  places_.Add(caller);
   return true;
 }
 
 void WorkerPool::LeavePlace(Task& task) {
-  Share& share = *task.share_;
-  Unlink<&Task::share_prev_, &Task::share_next_>(share.head, share.tail, task);
+  Caller& caller = *task.share_;
+  Unlink<&Task::share_prev_, &Task::share_next_>(caller.head, caller.tail, task);
   task.share_ = nullptr;
-  task.counted_ = false;
-  --waiting_;
-  if (--share.waiting == 0) shares_.erase(*share.key);
+  places_.Remove(*caller.key);
+  Forget(caller);
 }
 
 void WorkerPool::Unqueue(Task& task) {
@@ -150,13 +153,15 @@ void WorkerPool::Refuse(Task* displaced) {
 }
 
 bool WorkerPool::Submit(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>& task, Waiting waiting,
-                        const std::string& caller) {
+                        std::string caller) {
   Task* displaced = nullptr;
   {
     std::unique_lock lock(mu_, std::defer_lock);
     LockBriefly(lock);
     if (stopping_ || (waiting == Waiting::Counted && !TakePlace(*task, caller, displaced))) return false;
     Task* t = task.release();
+    t->waiting_ = waiting;
+    t->caller_ = std::move(caller);
     t->lane_ = lane.get();
     Append<&Task::prev_, &Task::next_>(lane->head, lane->tail, *t);
     if (!lane->active) {  // else it runs after the lane's current task
@@ -171,9 +176,54 @@ bool WorkerPool::Submit(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>
 }
 
 void WorkerPool::Ready(Lane& lane) {
-  (ready_tail_ ? ready_tail_->next_ready : ready_head_) = &lane;
-  ready_tail_ = &lane;
-  ready_.fetch_add(1, std::memory_order_relaxed);
+  const int kind = lane.head->waiting_ == Waiting::Stranger ? 1 : 0;
+  Caller& caller = CallerOf(lane.head->caller_);
+  Caller::Ready& ready = caller.ready[size_t(kind)];
+  (ready.tail ? ready.tail->next_ready : ready.head) = &lane;
+  ready.tail = &lane;
+  lane.next_ready = nullptr;
+  Round& round = rounds_[size_t(kind)];
+  if (!ready.listed) {
+    ready.listed = true;
+    ready.next = nullptr;
+    (round.tail ? round.tail->ready[size_t(kind)].next : round.head) = &caller;
+    round.tail = &caller;
+  }
+  ++round.lanes;
+  Recount();
+}
+
+WorkerPool::Lane* WorkerPool::NextLane() {
+  const bool others = rounds_[0].lanes > 0;
+  const bool strangers = rounds_[1].lanes > 0 && strangers_running_ < max_strangers_;
+  if (!others && !strangers) return nullptr;
+  const int kind = others && strangers ? int(strangers_next_ = !strangers_next_) : int(strangers);
+  Round& round = rounds_[size_t(kind)];
+  Caller& caller = *round.head;
+  Caller::Ready& ready = caller.ready[size_t(kind)];
+  Lane* lane = ready.head;
+  ready.head = lane->next_ready;
+  if (!ready.head) ready.tail = nullptr;
+  lane->next_ready = nullptr;
+  --round.lanes;
+  // The caller's turn passes: to the back of the round while it has more.
+  round.head = ready.next;
+  if (!round.head) round.tail = nullptr;
+  ready.next = nullptr;
+  if (ready.head) {
+    (round.tail ? round.tail->ready[size_t(kind)].next : round.head) = &caller;
+    round.tail = &caller;
+  } else {
+    ready.listed = false;
+    Forget(caller);
+  }
+  Recount();
+  return lane;
+}
+
+void WorkerPool::Recount() {
+  const int strangers = strangers_running_ < max_strangers_ ? rounds_[1].lanes : 0;
+  runnable_.store(rounds_[0].lanes + strangers, std::memory_order_relaxed);
 }
 
 bool WorkerPool::Claim(const std::shared_ptr<Lane>& lane) {
@@ -197,8 +247,7 @@ void WorkerPool::Release(const std::shared_ptr<Lane>& lane) {
   }
 }
 
-bool WorkerPool::ReleaseWith(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>& first,
-                             const std::string& caller) {
+bool WorkerPool::ReleaseWith(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>& first, std::string caller) {
   Task* displaced = nullptr;
   bool queued = false;
   {
@@ -206,6 +255,8 @@ bool WorkerPool::ReleaseWith(const std::shared_ptr<Lane>& lane, std::unique_ptr<
     LockBriefly(lock);
     if (!stopping_ && TakePlace(*first, caller, displaced)) {
       Task* t = first.release();
+      t->waiting_ = Waiting::Counted;
+      t->caller_ = std::move(caller);
       t->lane_ = lane.get();
       t->prev_ = nullptr;
       t->next_ = lane->head;
@@ -232,7 +283,8 @@ void WorkerPool::Work() {
   int credito = 0;
   unsigned seen = 0;  // the last OnEachWorker round this worker ran
   for (;;) {
-    while (!ready_head_) {
+    Lane* lane = nullptr;
+    while (!(lane = NextLane())) {
       if (stopping_) return;  // and nothing left
       if (seen != each_round_) {
         seen = each_round_;
@@ -258,14 +310,10 @@ void WorkerPool::Work() {
       cv_.wait(lock);
       --sleeping_;
       if (woken_ > 0) --woken_;
-      if (ready_head_ && Clock::now() - dormido < kSpin) credito = std::min(credito + 1, kMaxSpinCredit);
+      if (runnable_.load(std::memory_order_relaxed) > 0 && Clock::now() - dormido < kSpin)
+        credito = std::min(credito + 1, kMaxSpinCredit);
     }
     may_spin = true;
-    Lane* lane = ready_head_;
-    ready_head_ = lane->next_ready;
-    if (!ready_head_) ready_tail_ = nullptr;
-    lane->next_ready = nullptr;
-    ready_.fetch_sub(1, std::memory_order_relaxed);
     if (!lane->head) {  // its tasks gave their places to other callers'
       lane->active = false;
       std::shared_ptr<Lane> last = std::move(lane->self);
@@ -273,7 +321,12 @@ void WorkerPool::Work() {
     }
     std::unique_ptr<Task> task(lane->head);
     Unqueue(*task);
-    if (task->counted_) LeavePlace(*task);
+    if (task->share_) LeavePlace(*task);
+    const bool stranger = task->waiting_ == Waiting::Stranger;
+    if (stranger) {
+      ++strangers_running_;
+      Recount();
+    }
     --idle_;
     WakeIfNeeded();  // more lanes ready than workers coming
     lock.unlock();
@@ -284,12 +337,17 @@ void WorkerPool::Work() {
     } catch (...) {
     }
     LockBriefly(lock);
+    if (stranger) {
+      --strangers_running_;
+      Recount();
+    }
     if (lane->head) {
       Ready(*lane);
     } else {
       lane->active = false;
       std::shared_ptr<Lane> last = std::move(lane->self);  // may be the last reference
     }
+    WakeIfNeeded();
     lock.unlock();
     try {
       task->Then();

@@ -14,13 +14,23 @@
 // time), and a sleeper is woken only when no idle worker is already on its
 // way to the queue.
 //
-// Counted tasks (the calls of clients) wait in `max_waiting` places at most,
-// shared by their callers (a caller key each): when every place is taken, a
-// caller's new task takes the place of the newest task of the caller holding
-// the most, when that one holds at least two more than the new one's caller,
-// and the task that loses its place is refused (Task::Refused); else the
-// new one is refused. So no caller keeps more than its share while others
-// wait, and a caller holding few gets a place before one holding many.
+// How the workers and the waiting places are shared (the service's one rule
+// for its tables, platform/shares.h), by kind of call and by caller (a
+// caller key each):
+// - Counted tasks (the calls of clients) wait in `max_waiting` places at
+//   most, beyond the tasks that idle workers are about to take, shared by
+//   their callers by that rule: the task that gives its place up is the
+//   newest of the other caller it names (Task::Refused); when it names the
+//   new one's own caller or none, the new one is refused.
+// - Stranger tasks (a client's call that checks a password for a caller the
+//   service does not know, which strangers send as fast as they are
+//   answered) take no waiting place: each waits on the connection that holds
+//   it (the transport shares those out), and they run on a quarter of the
+//   workers at most (one at least), so that they never take a place or a
+//   worker another call needs.
+// - The workers take the lanes ready to start one caller after another (of
+//   each kind; the two kinds in turn while both wait), so a caller with many
+//   calls waiting does not keep a newcomer's behind them.
 //
 // Ownership and lifetime: the pool owns its threads, and each task from a
 // successful Submit until it has run (or been refused); a lane is shared by
@@ -29,6 +39,7 @@
 // OnEachWorker from any thread; Run and Then on a worker, Refused on the
 // thread that submitted the task that took the place. One mutex guards the
 // queues, never held while a task runs.
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -43,20 +54,21 @@
 #include <utility>
 #include <vector>
 
+#include "platform/shares.h"
+
 namespace rest::detail {
 
 class WorkerPool {
  public:
   class Task;
 
+  // Whether a task waits in one of the `max_waiting` places (a client's
+  // call), beside them (work of the transport's own, or work another bound
+  // has counted already), or as a stranger's (the class above).
+  enum class Waiting : unsigned char { Uncounted, Counted, Stranger };
+
  private:
-  // The waiting places of one caller's counted tasks: its tasks, oldest first.
-  struct Share {
-    const std::string* key = nullptr;  // its own, in shares_
-    int waiting = 0;
-    Task* head = nullptr;
-    Task* tail = nullptr;
-  };
+  struct Caller;
 
  public:
   struct Lane;
@@ -82,10 +94,11 @@ class WorkerPool {
     Lane* lane_ = nullptr;  // while queued
     Task* prev_ = nullptr;  // in the lane's queue
     Task* next_ = nullptr;
-    Share* share_ = nullptr;  // while it is counted and waits
+    Caller* share_ = nullptr;  // while it holds a waiting place
     Task* share_prev_ = nullptr;
     Task* share_next_ = nullptr;
-    bool counted_ = false;
+    Waiting waiting_ = Waiting::Uncounted;
+    std::string caller_;
   };
   template <class F>
   static std::unique_ptr<Task> MakeTask(F&& f) {
@@ -118,20 +131,14 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  // Whether a task waits in one of the `max_waiting` places (a client's
-  // call) or beside them (work of the transport's own, or work another bound
-  // has counted already).
-  enum class Waiting : bool { Uncounted, Counted };
-  // Queues `task` behind the earlier tasks of `lane` and takes it. A counted
-  // task of `caller` needs one of the `max_waiting` waiting places (beyond
-  // the tasks that idle workers are about to take), as the class says:
-  // refused, it is left to the caller (false).
-  bool Submit(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>& task, Waiting waiting,
-              const std::string& caller = {});
+  // Queues `task` of `caller` behind the earlier tasks of `lane` and takes
+  // it. A counted task needs one of the `max_waiting` waiting places, as the
+  // class says: refused, it is left to the caller (false).
+  bool Submit(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>& task, Waiting waiting, std::string caller = {});
   template <class F>
-  bool Submit(const std::shared_ptr<Lane>& lane, F&& f, Waiting waiting) {
+  bool Submit(const std::shared_ptr<Lane>& lane, F&& f, Waiting waiting, std::string caller = {}) {
     auto task = MakeTask(std::forward<F>(f));
-    return Submit(lane, task, waiting);
+    return Submit(lane, task, waiting, std::move(caller));
   }
 
   // Takes `lane` for the caller's thread, as a worker takes it for a task:
@@ -141,7 +148,7 @@ class WorkerPool {
   // `caller`: refused as Submit refuses one (false, `first` left to the caller).
   bool Claim(const std::shared_ptr<Lane>& lane);
   void Release(const std::shared_ptr<Lane>& lane);
-  bool ReleaseWith(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>& first, const std::string& caller = {});
+  bool ReleaseWith(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>& first, std::string caller = {});
 
   // Runs `fn` once on every worker, each when it next finds nothing to run
   // (an idle one at once); a later call before a worker got to it replaces it.
@@ -149,9 +156,37 @@ class WorkerPool {
   int OnEachWorker(std::function<void()> fn);
 
  private:
+  // One caller's waiting places and lanes ready to start (guarded by mu_).
+  struct Caller {
+    const std::string* key = nullptr;  // its own, in callers_
+    Task* head = nullptr;              // its tasks in waiting places, oldest first
+    Task* tail = nullptr;
+    struct Ready {
+      Lane* head = nullptr;  // its lanes ready to start, of one kind, in the order they became so
+      Lane* tail = nullptr;
+      Caller* next = nullptr;  // in that kind's round
+      bool listed = false;     // in the round
+    };
+    std::array<Ready, 2> ready;  // [0] other calls, [1] strangers'
+    bool Unused() const { return !head && !ready[0].head && !ready[1].head; }
+  };
+  // The callers with lanes ready to start, of one kind, one after another.
+  struct Round {
+    Caller* head = nullptr;
+    Caller* tail = nullptr;
+    int lanes = 0;
+  };
+
   void Work();
-  void WakeIfNeeded();     // with mu_ held
-  void Ready(Lane& lane);  // with mu_ held: at the tail of the ready list
+  void WakeIfNeeded();  // with mu_ held
+  // With mu_ held: `lane`, whose head task is to start next, at the tail of
+  // its caller's ready lanes; and the next lane a worker may start (null:
+  // none), its caller's turn passed to the next caller.
+  void Ready(Lane& lane);
+  Lane* NextLane();
+  void Recount();  // with mu_ held: runnable_ anew
+  Caller& CallerOf(const std::string& key);
+  void Forget(Caller& caller);  // with mu_ held: dropped once it holds nothing
   // With mu_ held: a waiting place for `task`, a counted task of `caller`,
   // taken from another caller's task (`displaced`, out of its lane and to be
   // refused) when none is free; false when it gets none.
@@ -170,19 +205,19 @@ class WorkerPool {
 
   std::mutex mu_;
   std::condition_variable cv_;
-  // Lanes with a task to start, linked through Lane::next_ready; each holds a
-  // reference to itself while it is active.
-  Lane* ready_head_ = nullptr;
-  Lane* ready_tail_ = nullptr;
-  std::atomic<int> ready_{0};                      // lanes in that list; written under mu_, read by the spinner
-  static constexpr int kMaxSpinning = 2;           // about one per I/O thread that hands calls over
-  int spinning_ = 0;                               // workers that watch ready_ instead of sleeping
-  int waiting_ = 0;                                // counted tasks queued, not started
-  std::unordered_map<std::string, Share> shares_;  // of the callers whose counted tasks wait
-  int idle_ = 0;                                   // workers not running a task
-  int sleeping_ = 0;                               // workers waiting on cv_
-  int woken_ = 0;                                  // notified and not yet back at the queue
-  const int max_waiting_;
+  std::unordered_map<std::string, Caller> callers_;  // holding places or ready lanes
+  std::array<Round, 2> rounds_;                      // as Caller::ready
+  bool strangers_next_ = false;                      // whose turn it is when both kinds wait
+  int strangers_running_ = 0;
+  const int max_strangers_;
+  // Lanes a worker may start now; written under mu_, read by the spinner.
+  std::atomic<int> runnable_{0};
+  static constexpr int kMaxSpinning = 2;  // about one per I/O thread that hands calls over
+  int spinning_ = 0;                      // workers that watch runnable_ instead of sleeping
+  Shares places_;                         // of the counted tasks that wait
+  int idle_ = 0;                          // workers not running a task
+  int sleeping_ = 0;                      // workers waiting on cv_
+  int woken_ = 0;                         // notified and not yet back at the queue
   bool stopping_ = false;
   std::function<void()> each_;  // OnEachWorker's, for workers whose `seen` is behind each_round_
   unsigned each_round_ = 0;

@@ -14,6 +14,7 @@
 
 #include "api/acceso.h"
 #include "api/corvanasvc.h"
+#include "api/limitelogin.h"
 #include "api/mobile_login.h"
 #include "foundation/ajustesservicio.h"
 #include "foundation/vistapaths.h"
@@ -99,6 +100,7 @@ TCorvanaSvcServer::TCorvanaSvcServer(TFCorvanaSvcData& datos) : datos_(datos) {
   maxSesionesUsuario_ = std::max(0, LeerAjusteEntero(ini, "Server", "MaxSesionesUsuario"));
   maxConexiones_ = std::max(1, LeerAjusteEntero(ini, "Server", "MaxConexiones"));
   maxConexionesPorIP_ = std::max(1, LeerAjusteEntero(ini, "Server", "MaxConexionesPorIP"));
+  maxKBPeticion_ = std::max(1, LeerAjusteEntero(ini, "Server", "MaxKBPeticion"));
 
   TimerNoIp.Interval = 600000;
   TimerNoIp.Enabled = LeerAjusteBool(ini, "No-Ip", "HabilitarNoIp");
@@ -129,6 +131,9 @@ TCorvanaSvcServer::TCorvanaSvcServer(TFCorvanaSvcData& datos) : datos_(datos) {
   cfg.MaxSessionsPerUser = size_t(maxSesionesUsuario_);
   cfg.MaxConnections = size_t(maxConexiones_);
   cfg.MaxConnectionsPerAddress = size_t(maxConexionesPorIP_);
+  cfg.MaxRequestBody = std::uint64_t(maxKBPeticion_) * 1024;
+  // Log-ins from a caller no name logged in from lately are strangers' (rest::ServerClass::CheckingMethod).
+  cfg.KnownCaller = [](const std::string& llamante) { return api::LimiteLoginProceso().Conocido(llamante); };
   cfg.TrustedProxies = proxiesDeConfianza_ = ProxiesDeConfianza(ini);
   cfg.OnUntrustedProxy = [this](const std::string& par) {
     datos_.EscribirLog(

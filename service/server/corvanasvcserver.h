@@ -122,6 +122,7 @@ class TCorvanaSvcServer {
   int maxSesionesUsuario_ = 10;
   int maxConexiones_ = 2000;
   int maxConexionesPorIP_ = 200;
+  int maxKBPeticion_ = 8192;        // [Server] MaxKBPeticion
   std::string proxiesDeConfianza_;  // rest::ServerConfig::TrustedProxies (ProxiesDeConfianza)
   std::string carpetaCert_;
   TRegistroConexiones registroConexiones_;  // before server_: its sessions log through it

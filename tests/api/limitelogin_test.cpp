@@ -87,6 +87,23 @@ TEST(LoginLimit, AnAccountIsOneKeyWhateverItsBlanksAndLetterCase) {
   EXPECT_TRUE(limite.Intentar(Cuenta::Web, "ana@x.com", "192.0.2.1", aviso).permitido);
 }
 
+// The callers the transport knows: those a name logged in from, by caller
+// key (an IPv6 address by its /64); a failure makes none known.
+TEST(LoginLimit, ACallerIsKnownOnceANameLoggedInFromIt) {
+  LimiteLogin limite;
+  api::Aviso aviso;
+  ASSERT_TRUE(limite.Intentar(Cuenta::Personal, "recepcion", "2001:db8:1:2::5", aviso).permitido);
+  limite.Exito(Cuenta::Personal, "recepcion", "2001:db8:1:2::5");
+  ASSERT_TRUE(limite.Intentar(Cuenta::Personal, "recepcion", "192.0.2.9", aviso).permitido);
+  limite.Fallido(Cuenta::Personal, "recepcion", "192.0.2.9", aviso);
+  const std::pair<const char*, bool> casos[] = {
+      {"2001:db8:1:2::5", true}, {"2001:db8:1:2::77", true}, {"2001:db8:1:3::5", false}, {"192.0.2.9", false}};
+  for (const auto& [direccion, conocida] : casos) {
+    SCOPED_TRACE(direccion);
+    EXPECT_EQ(limite.Conocido(api::ClaveLlamante(direccion)), conocida);
+  }
+}
+
 class LoginLimitDbTest : public ::testing::Test {
  protected:
   // Another attachment to the fixture's database: what another service

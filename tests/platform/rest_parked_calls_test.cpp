@@ -69,10 +69,11 @@ class RestParkedCallsTest : public ::testing::Test {
     held_ = false;
   }
 
-  // One worker and one waiting place.
-  void StartServer(bool behind_proxy) {
+  // One worker and one waiting place; `per_address` connections of one address at most.
+  void StartServer(bool behind_proxy, size_t per_address = 200) {
     rest::ServerConfig config = rest_test::TestServerConfig(1, 2);
     config.MaxWaitingCalls = 1;
+    config.MaxConnectionsPerAddress = per_address;
     if (behind_proxy) config.TrustedProxies = "127.0.0.1";
     server_ = std::make_unique<rest::Server>(config);
     rest::ServerClass<TTurnSvc> cls("TTurnSvc");
@@ -130,12 +131,13 @@ TEST_F(RestParkedCallsTest, ParkedCallsHoldNoWorkerAndRunAgainWhenTheirTurnComes
       const char* client;
       const char* method;
       const char* answer;  // "" parked
+      int gives_way = -1;  // the parked call (its index) whose place it takes, refused
     };
     const Step steps[] = {
-        {c.a, "Take/false", ""},        {c.a, "Take/false", ""},
-        {c.a, "Take/false", "refused"},                                  // two per address
-        {c.b, "Take/false", ""},        {c.c, "Take/false", "refused"},  // three in all
-        {c.c, "Take/true", ""},                                          // one that goes first
+        {c.a, "Take/false", ""},       {c.a, "Take/false", ""}, {c.a, "Take/false", "refused"},  // two per address
+        {c.b, "Take/false", ""},     // three in all: the one holding
+        {c.c, "Take/false", "", 1},  // the most gives its newest up
+        {c.c, "Take/true", ""},      // one that goes first
         {c.b, "Take/true", "refused"},
     };
     std::vector<std::future<Reply>> parked;
@@ -144,6 +146,11 @@ TEST_F(RestParkedCallsTest, ParkedCallsHoldNoWorkerAndRunAgainWhenTheirTurnComes
       SCOPED_TRACE(std::string(s.client) + " " + s.method);
       std::future<Reply> reply = Later(s.client, c.behind_proxy, s.method);
       ASSERT_TRUE(RunsReach(++runs));
+      if (s.gives_way >= 0) {
+        ASSERT_TRUE(RunsReach(++runs));  // run again, to be told
+        EXPECT_EQ(Result(parked[size_t(s.gives_way)].get()), "refused");
+        parked.erase(parked.begin() + s.gives_way);
+      }
       if (*s.answer) {
         EXPECT_EQ(Result(reply.get()), s.answer);
       } else {
@@ -191,6 +198,31 @@ TEST_F(RestParkedCallsTest, AGoneClientsCallKeepsNothingAndAnEndingServerGivesUp
   Free();
   EXPECT_EQ(turn_.Take({"after"}, Turn::kMayPark, Clock::now() + 1s), Turn::Outcome::Taken);  // nobody reserved it
   turn_.Release();
+}
+
+// A parked call holds its connection, which gives way to a new one as any
+// waiting connection does (here, its address's newest, past its share of
+// the table): the call gives its place in the turn up with it, and the
+// other parked calls keep theirs.
+TEST_F(RestParkedCallsTest, AParkedCallsConnectionGivesWayAndItsPlaceGoesWithIt) {
+  StartServer(false, 2);
+  std::future<Reply> first = Later("127.0.0.31", false, "Take/false");
+  ASSERT_TRUE(RunsReach(1));
+  std::future<Reply> second = Later("127.0.0.31", false, "Take/false");
+  ASSERT_TRUE(RunsReach(2));
+  EXPECT_EQ(first.wait_for(100ms), std::future_status::timeout);
+  EXPECT_EQ(Result(Later("127.0.0.31", false, "Other").get()), "other");
+  int status = 0;
+  try {
+    status = second.get().status;
+  } catch (const std::exception&) {
+    status = -1;  // its connection closed
+  }
+  EXPECT_TRUE(status == 503 || status == -1) << status;
+  EXPECT_EQ(first.wait_for(100ms), std::future_status::timeout);
+  Free();
+  EXPECT_EQ(Result(first.get()), "taken");
+  EXPECT_EQ(g_runs, 3);  // the one given up never ran again
 }
 
 }  // namespace

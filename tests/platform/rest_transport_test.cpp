@@ -147,6 +147,21 @@ TEST_F(RestTransportTest, ABodyOver8MiBIsRefusedBeforeItIsRead) {
   EXPECT_EQ(g_calls, 1);
 }
 
+// The body's bound is a setting: past it a request is refused before its
+// body is read, at it the request is served.
+TEST_F(RestTransportTest, ABodyPastTheSetBoundIsRefused) {
+  rest::ServerConfig config = Config();
+  config.MaxRequestBody = 1024;
+  StartServer(config);
+  for (const std::size_t size : {std::size_t(1024), std::size_t(1025)}) {
+    SCOPED_TRACE(size);
+    Client c(server_->Port());
+    const Reply r = c.Send("POST", Target("BodyLength"), "\"" + std::string(size - 2, 'a') + "\"");
+    EXPECT_EQ(r.status, size <= 1024 ? 200 : 413);
+  }
+  EXPECT_EQ(g_calls, 1);
+}
+
 TEST_F(RestTransportTest, AClientThatExpects100ContinueGetsItBeforeSendingTheBody) {
   StartServer(Config());
   Client c(server_->Port());
@@ -355,12 +370,12 @@ bool Answers(Client& c, const std::string& target) {
 
 // A full table of connections, or a caller's full share of it, makes room
 // for a new one. A caller at its share, or holding the most, gives its own
-// newest; else, of the callers holding the most, when they hold more than
-// one, the connection waiting longest for its client (a request sent slowly
-// waits as long as it has been sent); when every caller holds one, that
-// connection whatever its caller. Never one whose call runs, nor one sending
-// its request at a normal rate; else the new one is closed at once, and a
-// line says so once a minute per address.
+// newest; else the caller holding two more than the new one's, when there is
+// one, gives the connection waiting longest for its client (a request sent
+// slowly waits as long as it has been sent); when every caller holds one,
+// that connection whatever its caller, and one sending its request at a
+// normal rate only when no other waits. Never one whose call runs; else the
+// new one is closed at once, and a line says so once a minute per address.
 TEST_F(RestTransportTest, ANewConnectionTakesThePlaceOfTheOneThatMadeLeastProgressForLongest) {
   enum class State { Waiting, Slow, Sending, Running };
   struct Holder {
@@ -392,7 +407,7 @@ TEST_F(RestTransportTest, ANewConnectionTakesThePlaceOfTheOneThatMadeLeastProgre
        {{1, S::Slow}, {2, S::Waiting}, {2, S::Waiting}, {3, S::Waiting}},
        4,
        1},
-      {"a running call never gives way", 4, {{1, S::Running}, {1, S::Slow}, {2, S::Running}, {2, S::Waiting}}, 3, 1},
+      {"a running call never gives way", 4, {{1, S::Running}, {1, S::Slow}, {2, S::Running}, {3, S::Waiting}}, 4, 1},
       {"none other holding more than the new one's caller",
        4,
        {{1, S::Waiting}, {1, S::Waiting}, {2, S::Running}, {2, S::Running}},
@@ -408,16 +423,17 @@ TEST_F(RestTransportTest, ANewConnectionTakesThePlaceOfTheOneThatMadeLeastProgre
        {{1, S::Slow}, {2, S::Waiting}, {3, S::Waiting}, {4, S::Waiting}},
        5,
        0},
-      {"each holding one: a request sent at a normal rate never gives way",
+      {"each holding one: a request sent at a normal rate after one waiting",
        4,
        {{1, S::Sending}, {2, S::Waiting}, {3, S::Running}, {4, S::Running}},
        5,
        1},
-      {"only normal rates and running calls",
+      {"only normal rates and running calls: no rate keeps its place",
        4,
        {{1, S::Sending}, {2, S::Running}, {3, S::Running}, {4, S::Running}},
        5,
-       -1},
+       0},
+      {"only running calls", 4, {{1, S::Running}, {2, S::Running}, {3, S::Running}, {4, S::Running}}, 5, -1},
   };
   const std::string length = "GET " + Target("Length/") + " HTTP/1.1\r\n";
   // 32 kB of a header at once: at a normal rate for a minute.
@@ -651,21 +667,23 @@ TEST_F(RestTransportTest, SlowConnectionsFromAsManyCallersAsPlacesLetANormalClie
 
 // Every place taken: a caller's new task takes the newest place of the
 // caller holding the most, when that one holds two more than its own caller,
-// and that task is refused instead of run; else the new one is refused.
+// and that task is refused instead of run; else the new one is refused. The
+// tasks that wait run one caller after another.
 TEST(RestWaitingPlaces, ACallerHoldingFewTakesAPlaceFromTheOneHoldingMost) {
   using rest::detail::WorkerPool;
   struct Case {
     const char* name;
     std::vector<std::string> waiting;  // the callers of the tasks in the four places, oldest first
     std::string caller;                // of the new task
-    int gives_way;                     // the task that gives its place; -1 none, the new one is refused
+    bool taken;                        // the new one has a place
+    const char* log;                   // the tasks' letters as they ran; in capitals, refused
   };
   const Case cases[] = {
-      {"one caller holding every place: its newest", {"a", "a", "a", "a"}, "b", 3},
-      {"two more than the new one's caller", {"a", "b", "a", "a"}, "b", 3},
-      {"one more only", {"a", "a", "b", "c"}, "b", -1},
-      {"each caller holding one", {"a", "b", "c", "d"}, "e", -1},
-      {"the new one's own caller holding most", {"a", "a", "a", "b"}, "a", -1},
+      {"one caller holding every place: its newest", {"a", "a", "a", "a"}, "b", true, "Spnqr"},
+      {"two more than the new one's caller", {"a", "b", "a", "a"}, "b", true, "Spqrn"},
+      {"one more only", {"a", "a", "b", "c"}, "b", false, "prsq"},
+      {"each caller holding one", {"a", "b", "c", "d"}, "e", false, "pqrs"},
+      {"the new one's own caller holding most", {"a", "a", "a", "b"}, "a", false, "psqr"},
   };
   struct Probe final : WorkerPool::Task {
     explicit Probe(std::string& log, char name) : log_(log), name_(name) {}
@@ -677,7 +695,7 @@ TEST(RestWaitingPlaces, ACallerHoldingFewTakesAPlaceFromTheOneHoldingMost) {
   const std::string names = "pqrs";  // of the tasks in the places; the new one is n
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string log;  // a task's letter when it ran, in capitals when it was refused instead
+    std::string log;
     std::promise<void> running, release;
     {
       WorkerPool pool(1, 4);
@@ -695,16 +713,57 @@ TEST(RestWaitingPlaces, ACallerHoldingFewTakesAPlaceFromTheOneHoldingMost) {
         ASSERT_TRUE(pool.Submit(WorkerPool::NewLane(), task, WorkerPool::Waiting::Counted, c.waiting[i]));
       }
       std::unique_ptr<WorkerPool::Task> task = std::make_unique<Probe>(log, 'n');
-      EXPECT_EQ(pool.Submit(WorkerPool::NewLane(), task, WorkerPool::Waiting::Counted, c.caller), c.gives_way >= 0);
+      EXPECT_EQ(pool.Submit(WorkerPool::NewLane(), task, WorkerPool::Waiting::Counted, c.caller), c.taken);
       release.set_value();
-    }  // the pool runs what waits, in the order it came
-    std::string expected = names + (c.gives_way >= 0 ? "n" : "");
-    if (c.gives_way >= 0) {
-      expected.erase(size_t(c.gives_way), 1);
-      expected.insert(0, 1, char(names[size_t(c.gives_way)] - 'a' + 'A'));  // refused when the new one came
-    }
-    EXPECT_EQ(log, expected);
+    }  // the pool runs what waits
+    EXPECT_EQ(log, c.log);
   }
+}
+
+// Strangers' tasks (password checks for callers the service does not know)
+// take no waiting place, run on a quarter of the workers at most, and take
+// turns with the other calls: a flood of them leaves every place and most
+// workers to the others.
+TEST(RestWaitingPlaces, StrangersTakeNoPlaceAndAQuarterOfTheWorkersAtMost) {
+  using rest::detail::WorkerPool;
+  constexpr int kWorkers = 8;
+  std::mutex mu;
+  std::condition_variable cv;
+  int strangers_running = 0, most_strangers = 0, others_run = 0;
+  bool release = false;
+  {
+    WorkerPool pool(kWorkers, 2);
+    // 100 strangers, each from its own address, each holding its worker until released.
+    for (int i = 0; i < 100; ++i)
+      ASSERT_TRUE(pool.Submit(
+          WorkerPool::NewLane(),
+          [&] {
+            std::unique_lock lock(mu);
+            most_strangers = std::max(most_strangers, ++strangers_running);
+            cv.wait(lock, [&] { return release; });
+            --strangers_running;
+          },
+          WorkerPool::Waiting::Stranger, "10.0.0." + std::to_string(i)))
+          << i;
+    // The other callers' calls still find places and workers, and run.
+    for (int i = 0; i < 20; ++i) {
+      auto task = WorkerPool::MakeTask([&] {
+        std::lock_guard lock(mu);
+        ++others_run;
+        cv.notify_all();
+      });
+      ASSERT_TRUE(pool.Submit(WorkerPool::NewLane(), task, WorkerPool::Waiting::Counted, "site")) << i;
+      std::unique_lock lock(mu);
+      ASSERT_TRUE(cv.wait_for(lock, 10s, [&] { return others_run == i + 1; })) << i;
+    }
+    {
+      std::lock_guard lock(mu);
+      release = true;
+    }
+    cv.notify_all();
+  }
+  EXPECT_EQ(most_strangers, kWorkers / 4);
+  EXPECT_EQ(others_run, 20);
 }
 
 // Callers as the bounds per caller count them: an IPv6 address by its /64,

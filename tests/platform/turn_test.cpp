@@ -81,30 +81,168 @@ TEST(Turn, ParkedPlacesAndTheOrderTheTurnGoesIn) {
 
   struct Case {
     const char* name;
-    const char* address;
-    bool goes_first;
+    Turn::Asker asker;
     bool parked;
   };
   const Case cases[] = {
-      {"a1", "a", false, true}, {"a2", "a", false, true},  {"a3", "a", false, false},  // two per address
-      {"b1", "b", false, true}, {"c1", "c", false, false},                             // three in all
-      {"f1", "a", true, true},  {"f2", "c", true, true},   {"f3", "d", true, false},   // two that go first
+      {"a1", {"a"}, true},
+      {"a2", {"a"}, true},
+      {"a3", {"a"}, false},               // two per address
+      {"b1", {"b"}, true},                // three in all
+      {"c1", {"c"}, true},                // a holds two more than c: a2 gives way
+      {"d1", {"d"}, false},               // each holds one, and none failed
+      {"e1", {"e", false, true}, false},  // nor for one that failed
+      {"f1", {"a", true}, true},
+      {"f2", {"c", true}, true},
+      {"f3", {"d", true}, false},  // two that go first
   };
   Runs runs;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Parked p = Ask(turn, {c.address, c.goes_first});
+    Parked p = Ask(turn, c.asker);
     EXPECT_EQ(p.ticket != nullptr, c.parked);
     if (p.ticket) runs.Watch(c.name, p.ticket);
     else EXPECT_EQ(p.outcome, Outcome::Refused);
   }
+  // a2 gave its place to c1: run again at once, and told so.
+  EXPECT_EQ(runs.RunNext(turn), Outcome::Refused);
   turn.Release();  // the holder's
   while (runs.RunNext(turn)) {
   }
-  EXPECT_EQ(runs.order, (std::vector<std::string>{"f1", "f2", "a1", "a2", "b1"}));
+  EXPECT_EQ(runs.order, (std::vector<std::string>{"a2", "f1", "f2", "a1", "b1", "c1"}));
   // All gone: the turn is free, and the places too.
   EXPECT_EQ(Ask(turn, {"a"}).ticket, nullptr);
   turn.Release();
+}
+
+// The parked calls that do not go first: those that have not failed before
+// those that have, and of each kind one address after another, so that an
+// address that sends again at once does not keep a newcomer behind it.
+TEST(Turn, OneAttemptPerAddressInEachRoundAndThoseThatFailedLast) {
+  Turn turn({.others = 16, .per_address = 8, .going_first = 8});
+  ASSERT_EQ(Ask(turn, {"h"}).outcome, Outcome::Taken);
+  struct Ask_ {
+    const char* name;
+    Turn::Asker asker;
+  };
+  const Ask_ asks[] = {
+      {"x1", {"x", false, true}},
+      {"x2", {"x", false, true}},
+      {"x3", {"x", false, true}},
+      {"y1", {"y", false, true}},
+      {"z1", {"z"}},
+      {"z2", {"z"}},
+      {"w1", {"w"}},
+      {"x4", {"x", false, true}},
+  };
+  Runs runs;
+  for (const Ask_& a : asks) {
+    std::shared_ptr<TurnTicket> ticket = Ask(turn, a.asker).ticket;
+    ASSERT_TRUE(ticket) << a.name;
+    runs.Watch(a.name, ticket);
+  }
+  turn.Release();
+  while (runs.RunNext(turn)) {
+  }
+  EXPECT_EQ(runs.order, (std::vector<std::string>{"z1", "w1", "z2", "x1", "y1", "x2", "x3", "x4"}));
+}
+
+// Of callers holding one parked place each, one that failed gives way to a
+// newcomer that did not; the newest of them, run again at once and refused.
+TEST(Turn, AFullSetOfPlacesRefusesTheCallerHoldingMostNotTheNewcomer) {
+  struct Case {
+    const char* name;
+    std::vector<Turn::Asker> parked;
+    Turn::Asker newcomer;
+    const char* gives_way;  // the parked one's address; "" the newcomer is refused
+  };
+  const Case cases[] = {
+      {"one address holding them all", {{"g"}, {"g"}, {"g"}}, {"o"}, "g"},
+      {"one each, the newest that failed", {{"g1", false, true}, {"g2", false, true}, {"n"}}, {"o"}, "g2"},
+      {"one each, none failed", {{"n1"}, {"n2"}, {"n3"}}, {"o"}, ""},
+      {"one each, a newcomer that failed", {{"n1"}, {"n2"}, {"n3"}}, {"o", false, true}, ""},
+      {"one each, a newcomer that failed, one failed", {{"n1"}, {"g", false, true}, {"n3"}}, {"o", false, true}, ""},
+      {"two and one: no trade of one place", {{"g"}, {"g"}, {"o"}}, {"o"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Turn turn({.others = 3, .per_address = 3, .going_first = 1});
+    ASSERT_EQ(Ask(turn, {"h"}).outcome, Outcome::Taken);
+    std::vector<std::shared_ptr<TurnTicket>> tickets;
+    std::vector<std::string> ran;
+    for (const Turn::Asker& a : c.parked) {
+      tickets.push_back(Ask(turn, a).ticket);
+      ASSERT_TRUE(tickets.back());
+      tickets.back()->OnReady([&ran, a] { ran.push_back(a.address); });
+    }
+    Parked newcomer = Ask(turn, c.newcomer);
+    if (*c.gives_way) {
+      EXPECT_TRUE(newcomer.ticket);
+      EXPECT_EQ(ran, std::vector<std::string>{c.gives_way});
+    } else {
+      EXPECT_FALSE(newcomer.ticket);
+      EXPECT_EQ(newcomer.outcome, Outcome::Refused);
+      EXPECT_TRUE(ran.empty());
+    }
+    for (auto& t : tickets) t->Cancel();
+    if (newcomer.ticket) newcomer.ticket->Cancel();
+    turn.Release();
+  }
+}
+
+// A caller is told its wait at once rather than held past its limit: when
+// the others are kept back, each that goes before it may keep the turn its
+// `each` more; while the transport is crowded, only callers that go first
+// park. The wait told is at least a second.
+TEST(Turn, ACallerThatWouldWaitPastItsLimitIsToldItsWaitAtOnce) {
+  struct Case {
+    const char* name;
+    Clock::duration kept_back;  // the holder's release for later
+    int ahead;                  // parked callers that have not failed, before it
+    Turn::Asker asker;
+    Clock::duration limit;
+    bool crowded;
+    Outcome outcome;  // Taken: parked
+    Clock::duration told_from, told_to;
+  };
+  const Case cases[] = {
+      {"kept back past its limit", 30s, 0, {"a", false, false, 0s}, 10s, false, Outcome::TimedOut, 29s, 30s},
+      {"three ahead, each a minute", 5s, 3, {"a", false, false, 60s}, 60s, false, Outcome::TimedOut, 184s, 185s},
+      {"within its limit: parked", 5s, 0, {"a", false, false, 60s}, 60s, false, Outcome::Taken, 0s, 0s},
+      {"those that failed go after it", 5s, 0, {"a", false, false, 60s}, 60s, false, Outcome::Taken, 0s, 0s},
+      {"crowded: told at once", 0s, 1, {"a", false, false, 0s}, 60s, true, Outcome::Refused, 1s, 1s},
+      {"crowded, kept back", 20s, 0, {"a", false, false, 0s}, 60s, true, Outcome::Refused, 19s, 20s},
+      {"crowded, going first: parked", 0s, 1, {"a", true}, 60s, true, Outcome::Taken, 0s, 0s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Turn turn({.others = 8, .per_address = 8, .going_first = 8});
+    ASSERT_EQ(Ask(turn, {"h"}).outcome, Outcome::Taken);
+    std::vector<std::shared_ptr<TurnTicket>> tickets;
+    for (int i = 0; i < c.ahead; ++i) tickets.push_back(Ask(turn, {"o" + std::to_string(i)}, 600s).ticket);
+    tickets.push_back(Ask(turn, {"g", false, true}, 600s).ticket);  // failed: after it
+    if (c.kept_back > 0s) turn.ReleaseAt(Clock::now() + c.kept_back);
+    Clock::duration told{};
+    Outcome outcome = Outcome::Taken;
+    std::shared_ptr<TurnTicket> parked;
+    {
+      MayPark scope(nullptr, c.crowded);
+      try {
+        outcome = turn.Take(c.asker, Turn::kMayPark, Clock::now() + c.limit, &told);
+      } catch (const TurnParked& p) {
+        parked = p.ticket;
+      }
+    }
+    EXPECT_EQ(parked != nullptr, c.outcome == Outcome::Taken);
+    if (!parked) {
+      EXPECT_EQ(outcome, c.outcome);
+      EXPECT_GE(told, c.told_from);
+      EXPECT_LE(told, c.told_to);
+    } else {
+      parked->Cancel();
+    }
+    for (auto& t : tickets) t->Cancel();
+  }
 }
 
 // While others wait, the callers that go first get three turns in a row at
@@ -140,10 +278,11 @@ TEST(Turn, ATicketDroppedCancelledOrTooLateLetsTheOthersOn) {
   bool ran = false;
   cancelled->OnReady([&ran] { ran = true; });
   cancelled->Cancel();
-  std::shared_ptr<TurnTicket> late = Ask(turn, {"c"}, -1s).ticket;  // its place again, already too late
+  std::shared_ptr<TurnTicket> late = Ask(turn, {"c"}, 50ms).ticket;  // its place again
   ASSERT_TRUE(late);
   runs.Watch("late", late);
   late.reset();
+  std::this_thread::sleep_for(100ms);  // past its limit, the turn still held
   bool reservedDropped = false;
   dropped->OnReady([&reservedDropped] { reservedDropped = true; });
   turn.Release();
