@@ -19,7 +19,7 @@ struct Cuenta {
   int hasta = 0;  // the tick from which it may go
 };
 
-std::string Clave(int i) { return "198.51.100." + std::to_string(i); }
+std::string Clave(int i) { return std::string("198.51.100.").append(std::to_string(i)); }
 
 // How many of the keys 0..n-1 the map holds.
 template <class Valor>
