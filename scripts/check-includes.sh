@@ -6,9 +6,11 @@
 #   scripts/check-includes.sh ROOT     checks the tree below ROOT (the self-test uses this)
 #
 # Prints "file:line: rule broken" for each offending include and exits 1 when
-# there is one; exits 0 when the tree is clean. tests/, bench/ and fuzz/ may
-# include anything and are not checked; build folders (build*/, and any folder
-# holding a CMakeCache.txt) are skipped.
+# there is one; exits 0 when the tree is clean. It reads the sources git tracks
+# below ROOT (a new file is checked once it is added), so a build folder's
+# generated sources, which git leaves out, are never read, wherever the build
+# folder is (the root itself for an in-source build). tests/, bench/ and fuzz/
+# may include anything and are not checked.
 set -euo pipefail
 
 ROOT=${1:-"$(dirname "$0")/.."}
@@ -46,12 +48,17 @@ restclient:platform
 PENDING='
 '
 
-# A build folder holds generated sources of no layer: build*/ by the house's
-# name, and any folder holding a CMakeCache.txt, whatever its name or place.
-mapfile -d '' files < <(find . \( -path ./.git -o -path './build*' -o -path ./tests -o -path ./bench \
-                                   -o -path ./fuzz -o -path ./demo-data \) -prune \
-                                -o -type d -exec test -e '{}/CMakeCache.txt' \; -prune \
-                                -o -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' \) -print0 | sort -z)
+# The tracked sources, those a checkout has on disk (a file deleted but not yet
+# committed is passed over).
+if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  echo "check-includes.sh: $PWD is not a git checkout; it checks the sources git tracks" >&2
+  exit 2
+fi
+files=()
+while IFS= read -r -d '' f; do
+  case "$f" in tests/* | bench/* | fuzz/*) continue ;; esac
+  [ -f "$f" ] && files+=("./$f")
+done < <(git ls-files -z --cached -- '*.h' '*.hpp' '*.cpp' | sort -z)
 [ ${#files[@]} -eq 0 ] && exit 0
 
 awk -v rules="$RULES" -v pending="$PENDING" '

@@ -17,10 +17,12 @@ JOBS=$(nproc)
 GEN=()
 command -v ninja >/dev/null && GEN=(-G Ninja)
 
+# The users' optimisation (-O3, the Release build of scripts/run.sh), so a
+# warning only the optimiser raises fails here as it would show for them.
 # Line tables (-g1) are enough for a backtrace and keep the objects and the
 # links small on a 2-core machine; configure with -g for a debugger.
 cmake -S . -B build "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCORVANA_WERROR=$WERROR >/dev/null
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O3 -g1 -DNDEBUG" -DCORVANA_WERROR=$WERROR >/dev/null
 cmake --build build -j "$JOBS"
 
 # The platform layers run once more under AddressSanitizer and UBSan.

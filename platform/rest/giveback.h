@@ -12,9 +12,10 @@
 // more are mapped apart (glibc's mmap threshold is fixed instead of following
 // the largest block freed), and each arena keeps up to kKeepFree free at its
 // top instead of handing it back after every large reply. A give-back hands
-// back the free pages of every arena, and each worker and other thread asked,
-// once it is idle, the free top of its own arena (which malloc_trim leaves;
-// a flood's replies end up there).
+// back the free pages of every arena, and each thread asked the free top of
+// its own arena (which malloc_trim leaves; a flood's replies end up there):
+// a worker when it next has nothing to run, another thread (an I/O thread)
+// in turn, after what was already posted to it.
 //
 // Ownership and lifetime: the transport's core owns its MemoryGiveBack, which
 // holds the pool by reference: RunIfAsked must not run once the pool or the

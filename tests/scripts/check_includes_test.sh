@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Self-test of scripts/check-includes.sh: each case adds one file to a small
-# clean tree and expects the checker to pass, or to fail naming file:line.
+# clean tree, a git checkout that tracks it, and expects the checker to pass,
+# or to fail naming file:line.
 #   check_includes_test.sh PATH/TO/check-includes.sh
 set -uo pipefail
 CHECKER=$1
@@ -15,18 +16,26 @@ base() {
   echo '#include "erp/articles/c.h"' >"$WORK/tree/hotel/d.h"
   echo '#pragma once' >"$WORK/tree/hotel/y.h"
   echo '#include "support/x.h"' >"$WORK/tree/tests/t.cpp"   # tests are not checked
+  git -C "$WORK/tree" init -q
 }
 
 failures=0
 # expect: "ok", or the "file:line" that the checker must name. Any further
-# arguments are empty files made beside it (a build folder's CMakeCache.txt).
+# arguments are files made beside it that git does not track, as a build
+# folder's: "path" makes an empty file (a CMakeCache.txt), "path=text" one
+# holding text (a generated source).
 check() {
   local what=$1 file=$2 content=$3 expect=$4 out rc extra
   base
   mkdir -p "$(dirname "$WORK/tree/$file")"
   printf '%b' "$content" >"$WORK/tree/$file"
+  git -C "$WORK/tree" add -A
   for extra in "${@:5}"; do
-    mkdir -p "$(dirname "$WORK/tree/$extra")" && : >"$WORK/tree/$extra"
+    mkdir -p "$(dirname "$WORK/tree/${extra%%=*}")"
+    case "$extra" in
+      *=*) printf '%b' "${extra#*=}" >"$WORK/tree/${extra%%=*}" ;;
+      *) : >"$WORK/tree/$extra" ;;
+    esac
   done
   out=$(bash "$CHECKER" "$WORK/tree" 2>&1); rc=$?
   if [ "$expect" = ok ]; then
@@ -59,11 +68,16 @@ check "an erp/ folder without a place in the stack" erp/misc/x.cpp '#include "pl
 check "a relative include, even of an allowed folder" hotel/x.cpp '#include "hotel/y.h"\n#include "../hotel/y.h"\n' hotel/x.cpp:2
 check "a relative include beside the file" erp/documents/x.cpp '#include "./../articles/c.h"\n' erp/documents/x.cpp:1
 # A build folder, whatever its name and wherever it is, holds generated sources
-# that belong to no layer: any folder holding a CMakeCache.txt is skipped.
-check "a build folder named otherwise" out/CMakeFiles/3.25.1/CompilerIdCXX/CMakeCXXCompilerId.cpp \
-  '#include "tests/support/x.h"\n' ok out/CMakeCache.txt
-check "a build folder inside a source folder" service/cmake-build-debug/gen/moc_x.cpp '#include "hotel/../x.h"\n' ok \
-  service/cmake-build-debug/CMakeCache.txt
+# that belong to no layer and that git does not track: they are not read, and a
+# CMakeCache.txt anywhere (the root for an in-source build, a layer's folder)
+# keeps no tracked source from being checked.
+check "a build folder's generated source" hotel/x.cpp '#include "platform/a.h"\n' ok out/CMakeCache.txt \
+  'out/CMakeFiles/3.25.1/CompilerIdCXX/CMakeCXXCompilerId.cpp=#include "tests/support/x.h"\n'
+check "a build folder inside a source folder" hotel/x.cpp '#include "platform/a.h"\n' ok \
+  service/cmake-build-debug/CMakeCache.txt 'service/cmake-build-debug/gen/moc_x.cpp=#include "hotel/../x.h"\n'
+check "an in-source build: a cache at the root" platform/bad.cpp '#include "hotel/d.h"\n' platform/bad.cpp:1 \
+  CMakeCache.txt 'CMakeFiles/3.25.1/CompilerIdCXX/CMakeCXXCompilerId.cpp=#include "tests/support/x.h"\n'
+check "a cache in a layer's folder" hotel/x.cpp '#include "service/s.h"\n' hotel/x.cpp:1 hotel/CMakeCache.txt
 check "a folder holding a cache file of another name is checked" out/x.cpp '#include "platform/a.h"\n' out/x.cpp:1 \
   out/CMakeCache.txt.bak
 
