@@ -23,6 +23,14 @@
 // why a start from here failed; and that the service ended unexpectedly
 // (killed, crashed), which is logged once and its published state corrected.
 //
+// A start, stop or restart asked from here runs from the click until the
+// service stands where it was sent (or the attempt gives up): meanwhile the
+// actions that change the service's state and "Configuración" are disabled,
+// and while the settings dialog is open, starting the service from the tray
+// is too. A dialog of the program's is modal to this window only, so that
+// the tray still takes its clicks, and is never minimised on its own (it
+// comes back at once): the window it covers would take no click.
+//
 // Ownership: made by the program's entry after the data module
 // (FDatosEscritorio), which must outlive it; FMain points at it while it
 // lives. User-interface thread, except the restart worker, which only reads
@@ -112,6 +120,8 @@ class TFMain : public TFBaseForm {
   // shown, in front and active, whatever state it was in.
   void JvTrayIcon1Click();
   bool Reiniciando() const { return reiniciando_; }
+  // A start, stop or restart asked from here has not yet come to its end.
+  bool Ocupado() const;
   // Waits for a running restart worker to end.
   void EsperarReinicio();
 
@@ -130,7 +140,10 @@ class TFMain : public TFBaseForm {
   // service has published no start (its REST server does not answer).
   bool MostrarTiempo(TDateTime inicio);
   void HiloReiniciarServicio();
+  // The restart worker has ended: joined, and the start it made followed.
+  void FinReinicio();
   void SeguirArranque();
+  void SeguirParada();
   void ComprobarFinInesperado();
   void AvisarSiRechazo(bool rechazo);
   void AlBandeja();
@@ -143,6 +156,9 @@ class TFMain : public TFBaseForm {
   std::unique_ptr<ServiceController> control_;
   std::thread hilo_;
   std::atomic<bool> reiniciando_{false};
+  std::atomic<bool> reinicioArranco_{false};  // the worker asked the service to start
+  int64_t registrosReinicio_ = 0;             // the log's records when the restart was asked
+  bool configurando_ = false;                 // the settings dialog is open
   bool saliendo_ = false;
   std::string urlServicio_;  // the address the running service answers on; empty: none
   // A start asked from here, followed until the service runs or ends.
@@ -150,7 +166,10 @@ class TFMain : public TFBaseForm {
     bool pendiente = false;
     bool visto = false;     // it published a state other than Stopped
     int64_t registros = 0;  // the log's records when it was asked
+    std::chrono::steady_clock::time_point desde{};
   } arranque_;
+  // A stop asked from here, followed until the service stops or the wait ends.
+  std::optional<std::chrono::steady_clock::time_point> parada_;
   QString aviso_;         // shown while stopped: why the last start failed, or that it ended unexpectedly
   int pidTerminado_ = 0;  // the instance last told of as ended unexpectedly
   // When a dialog of the program's last closed; none yet.
