@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QLocale>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -655,4 +656,64 @@ TEST(Actualizar, TheSilentCheckAsksOnlyWhenItsTurnComes) {
     if (c.pregunta) esperado.push_back("pregunta");
     EXPECT_EQ(orden, esperado);
   }
+}
+
+// The silent check at start follows the box "Comprobar la próxima vez que se
+// inicie la aplicación" as it shows: unticked (and searched within the last
+// two days) it asks the service nothing and asks the administrator nothing.
+TEST(Actualizar, TheSilentCheckFollowsTheCheckOnStartBox) {
+  struct Case {
+    const char* name;
+    const char* general;  // nullptr: key absent
+    double diasDesdeUltima;
+    bool busca;
+  } cases[] = {
+      {"absent", nullptr, 0, true},
+      {"on", "1", 0, true},
+      {"off, searched yesterday", "0", 1, false},
+      {"off, searched 3 days ago", "0", 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Actualizador a;
+    if (c.general) a.qx.WriteString("General", "ZUBE", c.general);
+    a.qx.WriteDateTime("ZUBE", "Lastcheck", Now() - c.diasDesdeUltima);
+    auto v = a.Ventana();
+    v->silencioso = true;
+    EXPECT_EQ(v->ComprobarActualizacionesAutomatico(&a.cliente, &a.programa), c.busca);
+    EXPECT_EQ(a.preguntas.size(), c.busca ? 1u : 0u);
+    EXPECT_EQ(a.servicio.Llamadas().empty(), !c.busca);
+  }
+}
+
+// The status list exports as every list of the program does ("Exportar" in
+// its context menu, Ctrl+Alt+E, through the program's export), while it has
+// lines; and "Cerrar" closes the window when no search runs.
+TEST(Actualizar, TheStatusListExportsAndCerrarCloses) {
+  Actualizador a;
+  a.respuesta = 7;  // the search that showing the window runs offers a version: not wanted
+  auto v = a.Ventana();
+  std::vector<QAbstractItemView*> exportadas;
+  v->exportar = [&](QAbstractItemView& lista) { exportadas.push_back(&lista); };
+  QAction* exportar = nullptr;
+  for (QAction* accion : v->lvStatus->actions())
+    if (accion->text() == "Exportar") exportar = accion;
+  ASSERT_NE(exportar, nullptr) << "in the list's context menu";
+  EXPECT_EQ(v->lvStatus->contextMenuPolicy(), Qt::ActionsContextMenu);
+  v->show();
+  v->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+  QElapsedTimer reloj;
+  reloj.start();
+  while ((v->Ocupado() || v->lvStatus->topLevelItemCount() == 0) && reloj.elapsed() < 10000) QTest::qWait(20);
+  ASSERT_FALSE(v->Ocupado());
+  v->lvStatus->setFocus();
+  QTest::keyClick(v->lvStatus, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_EQ(exportadas, std::vector<QAbstractItemView*>{v->lvStatus});
+  QPushButton* cerrar = nullptr;
+  for (QPushButton* b : v->findChildren<QPushButton*>())
+    if (b->text() == "Cerrar") cerrar = b;
+  ASSERT_NE(cerrar, nullptr);
+  QTest::mouseClick(cerrar, Qt::LeftButton);
+  EXPECT_FALSE(v->isVisible());
 }
