@@ -251,8 +251,8 @@ void TFMain::CrearBandeja() {
     connect(salir, &QPushButton::clicked, acSalir, &QAction::trigger);
     return;
   }
-  JvTrayIcon1 = new QSystemTrayIcon(Icono(kImgArrancar), this);
-  JvTrayIcon1->setToolTip(QStringLiteral("CorvanaSvc"));
+  JvTrayIcon1 = new QSystemTrayIcon(Icono(imagenBandeja_), this);
+  JvTrayIcon1->setToolTip(textoBandeja_);
   auto* menu = new QMenu(this);
   menu->addAction(acStartService);
   menu->addAction(acPauseService);
@@ -324,7 +324,19 @@ void TFMain::timLogTimer() {
     panelTiempo->setText(EstadoServicio == 1 ? aviso_ : QString());
   }
   imgSvcStatus->setPixmap(imagen < 0 ? QPixmap() : Icono(imagen).pixmap(16, 15));
+  MostrarEnBandeja(imagen);
   ActualizarAcciones();
+}
+
+void TFMain::MostrarEnBandeja(int imagen) {
+  // What the status bar says, in a word: the state, and that it does not answer.
+  const QString estado = EstadoServicio == 0 ? QStringLiteral("estado desconocido") : TextoEstado(EstadoServicio);
+  textoBandeja_ = QStringLiteral("CorvanaSvc: ") + estado;
+  if (imagen == kImgLogAviso) textoBandeja_ += QStringLiteral(", sin responder: vea el registro");
+  imagenBandeja_ = imagen < 0 ? kImgArrancar : imagen;
+  if (!JvTrayIcon1) return;
+  JvTrayIcon1->setToolTip(textoBandeja_);
+  JvTrayIcon1->setIcon(Icono(imagenBandeja_));
 }
 
 void TFMain::SeguirArranque() {

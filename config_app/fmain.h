@@ -5,23 +5,18 @@
 // start), the live log list, the tray icon and the two background timers
 // (service-down notice every 30 minutes, one silent update check 20 s after
 // start, which looks, and asks, only once the administrator has left the
-// dialogs for 30 s). Closing the window (its close box, "Cerrar", Escape) or
-// minimising it never ends the program: it goes to the tray, or stays
-// minimised when the desktop has no tray or while a dialog of its own is
-// open (what the tray could not bring back past the dialog); a click on the
-// tray icon (or a second start) brings it back in front, with its open
-// dialog above it, its log refreshed and scrolled to the newest record, any
-// old selection dropped. "Salir" (the tray menu's, or a button beside
-// "Cerrar" on a desktop without a tray) ends it, asking first while the service-down
-// notices are on. While it is
-// shown the log list takes new records as they are written, following them
-// only while it is at its end: a place scrolled to or a selected row stays. The status
-// bar shows what the service publishes: an address and a start time only
-// while its REST server answers (in place of the time, that it runs without
-// a hotel database when none is named), else why it does not (read from the log);
-// the last two beside a warning icon instead of the running one;
-// why a start from here failed; and that the service ended unexpectedly
-// (killed, crashed), which is logged once and its published state corrected.
+// dialogs for 30 s). The tray icon's tooltip and icon follow the status bar's
+// state (the warning icon while the REST server does not answer). Closing the window (its close box, "Cerrar", Escape)
+// or minimising it never ends the program: it goes to the tray, or stays minimised when the desktop has no tray or
+// while a dialog of its own is open (what the tray could not bring back past the dialog); a click on the tray icon (or
+// a second start) brings it back in front, with its open dialog above it, its log refreshed and scrolled to the newest
+// record, any old selection dropped. "Salir" (the tray menu's, or a button beside "Cerrar" on a desktop without a tray)
+// ends it, asking first while the service-down notices are on. While it is shown the log list takes new records as they
+// are written, following them only while it is at its end: a place scrolled to or a selected row stays. The status bar
+// shows what the service publishes: an address and a start time only while its REST server answers (in place of the
+// time, that it runs without a hotel database when none is named), else why it does not (read from the log); the last
+// two beside a warning icon instead of the running one; why a start from here failed; and that the service ended
+// unexpectedly (killed, crashed), which is logged once and its published state corrected.
 //
 // A start, stop or restart asked from here runs from the click until the
 // service stands where it was sent (or the attempt gives up): meanwhile the
@@ -45,6 +40,7 @@
 #include <thread>
 
 #include "config_app/basefrm.h"
+#include "config_app/fresources.h"
 #include "platform/datetime.h"
 
 class QFileSystemWatcher;
@@ -119,6 +115,9 @@ class TFMain : public TFBaseForm {
   // The tray icon's click, and a second start of the program: the window
   // shown, in front and active, whatever state it was in.
   void JvTrayIcon1Click();
+  // What the tray icon shows: its tooltip and its icon's image index.
+  QString TextoBandeja() const { return textoBandeja_; }
+  int ImagenBandeja() const { return imagenBandeja_; }
   bool Reiniciando() const { return reiniciando_; }
   // A start, stop or restart asked from here has not yet come to its end.
   bool Ocupado() const;
@@ -144,6 +143,8 @@ class TFMain : public TFBaseForm {
   void FinReinicio();
   void SeguirArranque();
   void SeguirParada();
+  // The tray's tooltip and icon after a status tick (`imagen`: the status bar's).
+  void MostrarEnBandeja(int imagen);
   void ComprobarFinInesperado();
   void AvisarSiRechazo(bool rechazo);
   void AlBandeja();
@@ -159,6 +160,8 @@ class TFMain : public TFBaseForm {
   std::atomic<bool> reinicioArranco_{false};  // the worker asked the service to start
   int64_t registrosReinicio_ = 0;             // the log's records when the restart was asked
   bool configurando_ = false;                 // the settings dialog is open
+  QString textoBandeja_ = QStringLiteral("CorvanaSvc");
+  int imagenBandeja_ = kImgArrancar;
   bool saliendo_ = false;
   std::string urlServicio_;  // the address the running service answers on; empty: none
   // A start asked from here, followed until the service runs or ends.

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "config_app/fresources.h"
@@ -874,5 +875,39 @@ TEST_F(VentanaPrincipal, AnOpenDialogStaysReachable) {
     });
     c.abrir();
     EXPECT_TRUE(visto);
+  }
+}
+
+// The tray shows where the service stands, as the status bar does: its
+// tooltip names the state, and its icon is the status bar's (the warning
+// one while the REST server does not answer).
+TEST_F(VentanaPrincipal, TheTrayShowsTheServicesState) {
+  e.Ajuste("DB Access", "BD", "/srv/corvana/HOTEL.FDB");
+  Abrir();
+  struct Caso {
+    const char* nombre;
+    std::optional<ServiceState> estado;  // none: stopped
+    bool arrancoREST;
+    const char* texto;
+    int icono;
+  };
+  const Caso casos[] = {
+      {"stopped", std::nullopt, false, "CorvanaSvc: Servicio Parado", kImgParar},
+      {"running", ServiceState::Running, true, "CorvanaSvc: Servicio Arrancado", kImgArrancar},
+      {"not answering", ServiceState::Running, false, "CorvanaSvc: Servicio Arrancado, sin responder: vea el registro",
+       kImgLogAviso},
+      {"paused", ServiceState::Paused, true, "CorvanaSvc: Servicio en Pausa", kImgPausar},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::unique_ptr<ServiceStatePublisher> publicador;
+    if (c.estado) {
+      publicador = std::make_unique<ServiceStatePublisher>(ServiceRunFolder(e.producto));
+      if (c.arrancoREST) publicador->SetStartTime(Now() - 1);
+      publicador->Publish(*c.estado);
+    }
+    ventana->timLogTimer();
+    EXPECT_EQ(ventana->TextoBandeja().toStdString(), c.texto);
+    EXPECT_EQ(ventana->ImagenBandeja(), c.icono);
   }
 }
