@@ -10,11 +10,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -269,6 +271,59 @@ TEST(BaseForm, ExportFileDialogInTheProgramsLocale) {
   const QLocale espanol(QLocale::Spanish, QLocale::Spain);
   EXPECT_EQ(tamano.toStdString(), espanol.formattedDataSize(1600000).toStdString());
   EXPECT_EQ(fecha.toStdString(), espanol.toString(QFileInfo(ruta).lastModified(), QLocale::ShortFormat).toStdString());
+}
+
+// At 606 px, the file dialog's width on an 800×600 screen, its detail list
+// shows each file's size and date whole in the desktop's font, the name
+// taking what is left.
+TEST(BaseForm, FileDialogShowsSizesAndDatesWholeWhenNarrow) {
+  TTraducciones traducciones;
+  QTemporaryDir carpeta;
+  {
+    QFile f(carpeta.filePath("un nombre de fichero bastante largo para la lista.xlsx"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(1600000, 'x'));
+  }
+  std::vector<std::string> cortadas;
+  bool visto = false;
+  int vueltas = 0;
+  QTimer sondeo;
+  QObject::connect(&sondeo, &QTimer::timeout, [&] {
+    auto* dialogo = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialogo) return;
+    if (vueltas++ == 0) {
+      dialogo->setDirectory(carpeta.path());
+      dialogo->setViewMode(QFileDialog::Detail);
+      // The desktop's font is larger than the offscreen one: half as large again.
+      QFont letra = dialogo->font();
+      letra.setPointSizeF(letra.pointSizeF() * 1.5);
+      dialogo->setFont(letra);
+      dialogo->resize(606, 420);
+      return;
+    }
+    const auto* vista = dialogo->findChild<QTreeView*>("treeView");
+    const QAbstractItemModel* modelo = vista ? vista->model() : nullptr;
+    if (!modelo || modelo->rowCount(vista->rootIndex()) == 0) {
+      if (vueltas > 500) dialogo->reject();
+      return;
+    }
+    for (const int columna : {1, 3}) {
+      const QString texto = modelo->index(0, columna, vista->rootIndex()).data().toString();
+      const int hace =
+          vista->fontMetrics().horizontalAdvance(texto) + 2 * vista->style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
+      if (vista->header()->sectionSize(columna) < hace || vista->header()->isSectionHidden(columna))
+        cortadas.push_back(texto.toStdString() + " in " + std::to_string(vista->header()->sectionSize(columna)) +
+                           " px");
+    }
+    visto = true;
+    dialogo->reject();
+  });
+  sondeo.start(10);
+  TFBaseForm form;
+  QStandardItemModel datos(1, 1);
+  form.ExportGrid(datos, "prueba");
+  EXPECT_TRUE(visto);
+  EXPECT_EQ(cortadas, std::vector<std::string>{});
 }
 
 // A window opens within the screen with its buttons in view, a design size
