@@ -465,6 +465,7 @@ void TFMain::acStartServiceExecute() {
   ActualizarAcciones();
   if (error.empty()) return;
   arranque_.pendiente = false;
+  ActualizarAcciones();
   if (rechazo) return AvisarSiRechazo(true);
   FDatosEscritorio->EscribirLog(2, "No se ha podido arrancar el servicio: " + error);
   aviso_ = QStringLiteral("No se ha podido arrancar el servicio: vea el registro.");
