@@ -328,6 +328,10 @@ TEST(Actualizar, DownloadFailuresReadInSpanish) {
   }
 }
 
+// The box "Comprobar la próxima vez que se inicie la aplicación" shows the
+// setting, and the silent check at start follows it as it shows: unticked
+// (and searched within the last two days) it asks the service nothing and
+// the administrator nothing.
 TEST(Actualizar, CheckOnStartBoxFromTheSettings) {
   struct Case {
     const char* name;
@@ -345,7 +349,12 @@ TEST(Actualizar, CheckOnStartBoxFromTheSettings) {
     Actualizador a;
     if (c.general) a.qx.WriteString("General", "ZUBE", c.general);
     a.qx.WriteDateTime("ZUBE", "Lastcheck", Now() - c.diasDesdeUltima);
-    EXPECT_EQ(a.Ventana()->cbCheckOnStart->isChecked(), c.marcada);
+    auto v = a.Ventana();
+    EXPECT_EQ(v->cbCheckOnStart->isChecked(), c.marcada);
+    v->silencioso = true;
+    EXPECT_EQ(v->ComprobarActualizacionesAutomatico(&a.cliente, &a.programa), c.marcada);
+    EXPECT_EQ(a.preguntas.size(), c.marcada ? 1u : 0u);
+    EXPECT_EQ(a.servicio.Llamadas().empty(), !c.marcada);
   }
 }
 
@@ -655,34 +664,6 @@ TEST(Actualizar, TheSilentCheckAsksOnlyWhenItsTurnComes) {
     if (c.turno >= 0) esperado.push_back("espera");
     if (c.pregunta) esperado.push_back("pregunta");
     EXPECT_EQ(orden, esperado);
-  }
-}
-
-// The silent check at start follows the box "Comprobar la próxima vez que se
-// inicie la aplicación" as it shows: unticked (and searched within the last
-// two days) it asks the service nothing and asks the administrator nothing.
-TEST(Actualizar, TheSilentCheckFollowsTheCheckOnStartBox) {
-  struct Case {
-    const char* name;
-    const char* general;  // nullptr: key absent
-    double diasDesdeUltima;
-    bool busca;
-  } cases[] = {
-      {"absent", nullptr, 0, true},
-      {"on", "1", 0, true},
-      {"off, searched yesterday", "0", 1, false},
-      {"off, searched 3 days ago", "0", 3, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Actualizador a;
-    if (c.general) a.qx.WriteString("General", "ZUBE", c.general);
-    a.qx.WriteDateTime("ZUBE", "Lastcheck", Now() - c.diasDesdeUltima);
-    auto v = a.Ventana();
-    v->silencioso = true;
-    EXPECT_EQ(v->ComprobarActualizacionesAutomatico(&a.cliente, &a.programa), c.busca);
-    EXPECT_EQ(a.preguntas.size(), c.busca ? 1u : 0u);
-    EXPECT_EQ(a.servicio.Llamadas().empty(), !c.busca);
   }
 }
 
