@@ -701,8 +701,8 @@ bool TFConfiguracion::ServicioEnMarcha() {
   // started from elsewhere (systemctl, another session) meanwhile.
   const int estado = FDatosEscritorio->GetEstadoServicio();
   if (estado < 2) return false;
-  MessageBox("El servicio está en marcha: no se ha guardado la configuración, que solo lee al arrancar. Detenga "
-             "el servicio y vuelva a pulsar \"Aceptar\"; lo escrito se conserva.",
+  MessageBox("El servicio está en marcha: no se ha guardado la configuración, que el servicio solo lee al "
+             "arrancar. Detenga el servicio y vuelva a pulsar \"Aceptar\"; lo escrito se conserva.",
              FDatosEscritorio->ProductTitle, MsgKind::Warning);
   return true;
 }

@@ -195,7 +195,7 @@ void TFDatosEscritorio::AbrirBDSistemaHotel() {
       return;
     } catch (const EIBError& e) {
       // A file that is not there yet may come (a server still starting): a
-      // few tries, then the administrator decides.
+      // few tries, then the administrator is told and the program goes on.
       if (e.IBErrorCode == kIscIoError && intento < opciones_.intentosBDSistema) continue;
       AvisarBDSistema("CORVANA.SISTEMA.FDB", e.what(), true);
       return;
