@@ -239,6 +239,16 @@ void TFMain::CrearLista() {
 void TFMain::CrearBandeja() {
   hayBandeja = [this] { return JvTrayIcon1 && JvTrayIcon1->isVisible(); };
   JvTrayIcon1 = nullptr;
+  menuBandeja = new QMenu(this);
+  for (QAction* a : {acStartService, acPauseService, acStopService}) menuBandeja->addAction(a);
+  menuBandeja->addSeparator();
+  menuBandeja->addAction(acConfig);
+  menuBandeja->addSeparator();
+  menuBandeja->addAction(acSalir);
+  // Closed with a dialog of the program's open, as a click on the icon: the window and the dialog in front.
+  connect(menuBandeja, &QMenu::aboutToHide, this, [this] {
+    if (TapadaPorDialogo()) QTimer::singleShot(0, this, [this] { JvTrayIcon1Click(); });
+  });
   if (!QSystemTrayIcon::isSystemTrayAvailable()) {
     // No tray menu: its "Salir" beside "Cerrar".
     auto* salir = new QPushButton(acSalir->text(), btnClose->parentWidget());
@@ -253,15 +263,7 @@ void TFMain::CrearBandeja() {
   }
   JvTrayIcon1 = new QSystemTrayIcon(Icono(imagenBandeja_), this);
   JvTrayIcon1->setToolTip(textoBandeja_);
-  auto* menu = new QMenu(this);
-  menu->addAction(acStartService);
-  menu->addAction(acPauseService);
-  menu->addAction(acStopService);
-  menu->addSeparator();
-  menu->addAction(acConfig);
-  menu->addSeparator();
-  menu->addAction(acSalir);
-  JvTrayIcon1->setContextMenu(menu);
+  JvTrayIcon1->setContextMenu(menuBandeja);
   connect(JvTrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
     if (r == QSystemTrayIcon::Trigger) JvTrayIcon1Click();
   });

@@ -9,14 +9,15 @@
 // state (the warning icon while the REST server does not answer). Closing the window (its close box, "Cerrar", Escape)
 // or minimising it never ends the program: it goes to the tray, or stays minimised when the desktop has no tray or
 // while a dialog of its own is open (what the tray could not bring back past the dialog); a click on the tray icon (or
-// a second start) brings it back in front, with its open dialog above it, its log refreshed and scrolled to the newest
-// record, any old selection dropped. "Salir" (the tray menu's, or a button beside "Cerrar" on a desktop without a tray)
-// ends it, asking first while the service-down notices are on. While it is shown the log list takes new records as they
-// are written, following them only while it is at its end: a place scrolled to or a selected row stays. The status bar
-// shows what the service publishes: an address and a start time only while its REST server answers (in place of the
-// time, that it runs without a hotel database when none is named), else why it does not (read from the log); the last
-// two beside a warning icon instead of the running one; why a start from here failed; and that the service ended
-// unexpectedly (killed, crashed), which is logged once and its published state corrected.
+// a second start, or the tray's menu closing while a dialog of its own is open) brings it back in front, with its open
+// dialog above it, its log refreshed and scrolled to the newest record, any old selection dropped. "Salir" (the tray
+// menu's, or a button beside "Cerrar" on a desktop without a tray) ends it, asking first while the service-down notices
+// are on. While it is shown the log list takes new records as they are written, following them only while it is at its
+// end: a place scrolled to or a selected row stays. The status bar shows what the service publishes: an address and a
+// start time only while its REST server answers (in place of the time, that it runs without a hotel database when none
+// is named), else why it does not (read from the log); the last two beside a warning icon instead of the running one;
+// why a start from here failed; and that the service ended unexpectedly (killed, crashed), which is logged once and its
+// published state corrected.
 //
 // A start, stop or restart asked from here runs from the click until the
 // service stands where it was sent (or the attempt gives up): meanwhile the
@@ -45,6 +46,7 @@
 
 class QFileSystemWatcher;
 class QLabel;
+class QMenu;
 class QSystemTrayIcon;
 class QTimer;
 class QToolBar;
@@ -79,6 +81,7 @@ class TFMain : public TFBaseForm {
   QTimer* TimerActualizacion;
   QFileSystemWatcher* changeNotify;
   QSystemTrayIcon* JvTrayIcon1;  // nullptr when the desktop has no tray
+  QMenu* menuBandeja = nullptr;  // the tray icon's menu
 
   int EstadoServicio = -1;  // last state read; -1 before the first tick
   // Pause between two state polls of the restart (tests shorten it).

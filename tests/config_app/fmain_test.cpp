@@ -911,3 +911,29 @@ TEST_F(VentanaPrincipal, TheTrayShowsTheServicesState) {
     EXPECT_EQ(ventana->ImagenBandeja(), c.icono);
   }
 }
+
+// With a dialog of the program's open over the minimised window, the tray's
+// menu, once it closes (an entry chosen or none), brings the window back
+// with the dialog in front, as a click on the tray icon does.
+TEST_F(VentanaPrincipal, TheTrayMenuBringsTheWindowAndItsDialogBack) {
+  Abrir();
+  ventana->hayBandeja = [] { return true; };
+  ASSERT_NE(ventana->menuBandeja, nullptr) << "made on every desktop, shown by the tray where there is one";
+  Activar(*ventana);
+  QMessageBox caja(QMessageBox::Warning, QStringLiteral("Aviso"), QStringLiteral("texto"), QMessageBox::Ok,
+                   ventana.get());
+  bool visto = false;
+  QTimer::singleShot(0, [&] {
+    visto = true;
+    ventana->showMinimized();
+    QTest::qWait(50);
+    ventana->menuBandeja->popup(QPoint(700, 500));
+    EXPECT_TRUE(ProcesarHasta([&] { return ventana->menuBandeja->isVisible(); }, 2000));
+    ventana->menuBandeja->hide();  // closed with no entry chosen
+    EXPECT_TRUE(ProcesarHasta([&] { return !ventana->isMinimized() && caja.isActiveWindow(); }, 2000))
+        << "the window back, its dialog in front";
+    caja.reject();
+  });
+  caja.exec();
+  EXPECT_TRUE(visto);
+}
