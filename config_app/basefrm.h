@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QAbstractItemModel;
 class QAbstractItemView;
@@ -84,10 +85,13 @@ class TFBaseForm : public QDialog {
 
   // Export of a list (exportgrid.h writes it); overridable by a window.
   virtual void ExportGrid(const QAbstractItemModel& datos, const std::string& nombre);
-  // Any list or table view: the texts its model shows, a column of numbers as numbers.
+  // Any list or table view: the texts its model shows (a cell shown by its
+  // icon only, by its accessible text), a column of numbers as numbers.
   virtual void ExportListView(QAbstractItemView& lista);
+  // Lines in one column; with `marcadas` (one per line), whether each is ticked beside it ("Marcada": Sí/No).
   virtual void ExportStrings(const QStringList& lineas, const std::string& clase, const std::string& componente,
-                             const std::string& prefijo);
+                             const std::string& prefijo, const std::vector<bool>& marcadas = {});
+  // A list's lines; a list whose lines can be ticked with its ticks.
   virtual void ExportListBox(QListWidget& lista);
   virtual void ExportMemo(QPlainTextEdit& memo);
   virtual void ExportStringGrid(QTableWidget& rejilla);

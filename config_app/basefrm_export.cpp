@@ -71,6 +71,7 @@ static void CopiarConProgreso(TFBaseForm& form, QStandardItemModel& tabla, int f
   }
   form.lbEstado->clear();
   form.pbProgreso->setValue(0);
+  form.pbProgreso->setVisible(false);
 }
 
 void TFBaseForm::ExportListView(QAbstractItemView& lista) {
@@ -78,13 +79,21 @@ void TFBaseForm::ExportListView(QAbstractItemView& lista) {
   if (!origen) return;
   const int columnas = origen->columnCount();
   const int filas = origen->rowCount();
-  auto celda = [&](int f, int c) { return origen->data(origen->index(f, c)).toString(); };
+  // A cell shown by its icon only (the log's level) is written by its accessible text.
+  auto celda = [&](int f, int c) {
+    const QModelIndex i = origen->index(f, c);
+    const QString texto = origen->data(i, Qt::DisplayRole).toString();
+    return texto.isEmpty() ? origen->data(i, Qt::AccessibleTextRole).toString() : texto;
+  };
+  auto titulo = [&](int c) {
+    const QString texto = origen->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    return texto.isEmpty() ? origen->headerData(c, Qt::Horizontal, Qt::AccessibleTextRole).toString() : texto;
+  };
   QStandardItemModel tabla(0, columnas);
   std::set<QString> usados;
   std::vector<bool> numerica(size_t(columnas), true);
   for (int c = 0; c < columnas; ++c) {
-    tabla.setHorizontalHeaderItem(
-        c, new QStandardItem(UniqueFieldName(usados, origen->headerData(c, Qt::Horizontal).toString())));
+    tabla.setHorizontalHeaderItem(c, new QStandardItem(UniqueFieldName(usados, titulo(c))));
     for (int f = filas - 1; f >= 0 && numerica[size_t(c)]; --f)
       numerica[size_t(c)] = IsNumericText(celda(f, c).toStdString());
   }
@@ -106,11 +115,16 @@ void TFBaseForm::ExportListView(QAbstractItemView& lista) {
 }
 
 void TFBaseForm::ExportStrings(const QStringList& lineas, const std::string& clase, const std::string& componente,
-                               const std::string& prefijo) {
-  QStandardItemModel tabla(0, 1);
+                               const std::string& prefijo, const std::vector<bool>& marcadas) {
+  // A list whose lines are ticked says which, in a column of its own.
+  const bool conMarcas = !marcadas.empty();
+  QStandardItemModel tabla(0, conMarcas ? 2 : 1);
   tabla.setHorizontalHeaderItem(0, new QStandardItem("Columna1"));
-  CopiarConProgreso(*this, tabla, int(lineas.size()),
-                    [&](int f) { tabla.setItem(f, 0, new QStandardItem(lineas[f])); });
+  if (conMarcas) tabla.setHorizontalHeaderItem(1, new QStandardItem("Marcada"));
+  CopiarConProgreso(*this, tabla, int(lineas.size()), [&](int f) {
+    tabla.setItem(f, 0, new QStandardItem(lineas[f]));
+    if (conMarcas) tabla.setItem(f, 1, new QStandardItem(marcadas[size_t(f)] ? "Sí" : "No"));
+  });
   QWidget nombrado;
   nombrado.setObjectName(QString::fromStdString(componente));
   ExportGrid(tabla, NombreLista(nombrado, QString::fromStdString(clase).toUpper(), QString::fromStdString(prefijo)));
@@ -118,8 +132,16 @@ void TFBaseForm::ExportStrings(const QStringList& lineas, const std::string& cla
 
 void TFBaseForm::ExportListBox(QListWidget& lista) {
   QStringList lineas;
-  for (int i = 0; i < lista.count(); ++i) lineas << lista.item(i)->text();
-  ExportStrings(lineas, lista.metaObject()->className(), lista.objectName().toStdString(), "lb");
+  std::vector<bool> marcadas;
+  bool marcable = false;
+  for (int i = 0; i < lista.count(); ++i) {
+    const QListWidgetItem& item = *lista.item(i);
+    lineas << item.text();
+    marcadas.push_back(item.checkState() == Qt::Checked);
+    marcable = marcable || item.data(Qt::CheckStateRole).isValid();  // a tick shown, not merely allowed
+  }
+  ExportStrings(lineas, lista.metaObject()->className(), lista.objectName().toStdString(), "lb",
+                marcable ? marcadas : std::vector<bool>());
 }
 
 void TFBaseForm::ExportMemo(QPlainTextEdit& memo) {

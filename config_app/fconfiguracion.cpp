@@ -523,11 +523,12 @@ void TFConfiguracion::CargarIni() {
 
 // The older schema's "Reservas" tab reads its lists and customer from the
 // database: without one open it is hidden, and its keys are kept as they are.
+// The mail account is on every generation: both notices the dialog can
+// switch on (cancelled bookings, service down) go through it.
 void TFConfiguracion::CambioEsquema() {
   const bool abierta = FDatosEscritorio->BDCorvana.Connected();
   const bool antigua = abierta && FDatosEscritorio->VersionBD <= 4;
   MostrarPestana(tsHabitaciones, antigua);
-  MostrarPestana(tsEmail, !antigua);
   if (antigua) CargarHabitacionesIni();
 }
 
@@ -667,7 +668,10 @@ bool TFConfiguracion::GuardarIni() {
     MessageBox("No se ha guardado la configuración:\n\n" + errores, FDatosEscritorio->ProductTitle, MsgKind::Warning);
     return false;
   }
+  const bool reservasVistas = ReservasAntiguas();
   if (!ConfirmarRutaSinAbrir() || !ConfirmarAccesoSinUsuario()) return false;
+  if (!reservasVistas && ReservasAntiguas() && !ConfirmarReservasNuevas()) return false;
+  if (ServicioEnMarcha()) return false;
   TIniFile& ini = IniEscritura();
   EscribirAjusteEntero(ini, "Server", "HttpPort", edHttpPort->text().trimmed().toInt());
   EscribirAjusteEntero(ini, "Server", "BDPort", edBDPort->text().trimmed().toInt());
@@ -681,6 +685,25 @@ bool TFConfiguracion::GuardarIni() {
   EscribirAjusteEntero(ini, "Escritorio", "LimiteRed", seLimiteRed->value());
   GuardarAcceso();
   cambiado_ = false;
+  return true;
+}
+
+bool TFConfiguracion::ConfirmarReservasNuevas() {
+  pcOtras->setCurrentWidget(tsHabitaciones);
+  return MessageBox("La base de datos indicada es de la generación anterior: se guardará también la pestaña "
+                    "\"Reservas\" (estado de la reserva, cliente por defecto y habitaciones), que ahora se muestra. "
+                    "¿Desea guardar la configuración sin revisarla?",
+                    FDatosEscritorio->ProductTitle, MsgKind::Confirmation, mbYesNo) == mrYes;
+}
+
+bool TFConfiguracion::ServicioEnMarcha() {
+  // The dialog opens only while the service is stopped, but it may be
+  // started from elsewhere (systemctl, another session) meanwhile.
+  const int estado = FDatosEscritorio->GetEstadoServicio();
+  if (estado < 2) return false;
+  MessageBox("El servicio está en marcha: no se ha guardado la configuración, que el servicio solo lee al "
+             "arrancar. Detenga el servicio y vuelva a pulsar \"Aceptar\"; lo escrito se conserva.",
+             FDatosEscritorio->ProductTitle, MsgKind::Warning);
   return true;
 }
 

@@ -2,14 +2,16 @@
 // TFConfiguracion: the administrator's editor of "CorvanaSvc.ini": ports and
 // hotel database, dynamic DNS with its update test, the unpaid-booking
 // settings, mail with its test mail, the service-down notice and the network
-// limit, who may call the booking site's and the gateway's methods and the
-// trusted proxies (tab "Acceso"), and for a hotel database of the older
+// limit, who may call the booking site's and the gateway's methods, the
+// staff app's addresses and the trusted proxies (tab "Acceso"), and for a hotel database of the older
 // schema the web-booking state, customer and room lists. Loads every key at
 // construction ("&Recargar" again, after asking when something typed would
 // be lost, as leaving without saving asks); saves on "&Aceptar" after
 // checking every control: a bad value is
 // shown and nothing is written; a database path that cannot be opened, or
-// none, is saved only when the administrator confirms it. Keys the dialog does not
+// none, is saved only when the administrator confirms it, and so is one that
+// brings the older schema's tab (shown first); nothing is written while the
+// service is on its way or running. Keys the dialog does not
 // own stay as they are. A hidden tab is disabled too, so that no key reaches it.
 //
 // Works on the data module FDatosEscritorio (settings file, hotel database),
@@ -104,13 +106,14 @@ class TFConfiguracion : public TFBaseForm {
   // Configuración adicional
   QCheckBox* cbCheckSvc;
   QSpinBox* seLimiteRed;  // [Escritorio] LimiteRed, seconds
-  // Acceso: [Web], [Pasarela] and [Server] ProxiesDeConfianza
+  // Acceso: [Web], [Pasarela], [Mobile] IPsPermitidas and [Server] ProxiesDeConfianza
   QLineEdit* edWebIPs;
   QLineEdit* edWebUsuario;
   QLineEdit* edWebPassword;
   QLineEdit* edPasarelaIPs;
   QLineEdit* edPasarelaUsuario;
   QLineEdit* edPasarelaPassword;
+  QLineEdit* edMobileIPs;  // [Mobile] IPsPermitidas: the staff app's calls before its log-in
   QLineEdit* edProxies;
   QAction* acRefresh;
   QPushButton* btnRefresh;
@@ -166,6 +169,12 @@ class TFConfiguracion : public TFBaseForm {
   void PuertoDesdeSeguridad();
   void MostrarEstadoBD();
   bool ConfirmarRutaSinAbrir();
+  // A path saved at once that brought the older schema's "Reservas" tab:
+  // shown, and saved only when the administrator says so (No by default).
+  bool ConfirmarReservasNuevas();
+  // Whether the service is on its way or running as the save is about to
+  // write (the administrator is told so; nothing is written then).
+  bool ServicioEnMarcha();
   void ConectarCambios();
   void MarcarCambiado();
   void CambioEsquema();

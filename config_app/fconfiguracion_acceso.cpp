@@ -1,6 +1,7 @@
 // The settings dialog's tab "Acceso": who may call the booking site's and
 // the payment gateway's methods ([Web] and [Pasarela]: addresses, user and
-// password, kept scrambled) and which proxies the service trusts ([Server]
+// password, kept scrambled), the staff app's calls before its log-in
+// ([Mobile]: addresses only) and which proxies the service trusts ([Server]
 // ProxiesDeConfianza). Every address list is checked before anything is saved.
 #include <QFormLayout>
 #include <QGroupBox>
@@ -22,15 +23,23 @@ struct TSeccionAcceso {
   const char* prefijo;  // of the controls' names
   const char* nombreIps;
   QLineEdit* TFConfiguracion::*ips;
-  QLineEdit* TFConfiguracion::*usuario;
-  QLineEdit* TFConfiguracion::*password;
+  QLineEdit* TFConfiguracion::*usuario;   // nullptr: the section has no user
+  QLineEdit* TFConfiguracion::*password;  // nullptr: nor a password
+  const char* ayuda;                      // who the list lets in
 };
+
+const char* const kAyudaConUsuario = "Sin IPs ni usuario solo se atiende a los clientes de esta máquina.";
 
 const TSeccionAcceso kSecciones[] = {
     {"Web", "Web de reservas [Web]", "Web", "IPs permitidas (web)", &TFConfiguracion::edWebIPs,
-     &TFConfiguracion::edWebUsuario, &TFConfiguracion::edWebPassword},
+     &TFConfiguracion::edWebUsuario, &TFConfiguracion::edWebPassword, kAyudaConUsuario},
     {"Pasarela", "Pasarela de pago [Pasarela]", "Pasarela", "IPs permitidas (pasarela)",
-     &TFConfiguracion::edPasarelaIPs, &TFConfiguracion::edPasarelaUsuario, &TFConfiguracion::edPasarelaPassword},
+     &TFConfiguracion::edPasarelaIPs, &TFConfiguracion::edPasarelaUsuario, &TFConfiguracion::edPasarelaPassword,
+     kAyudaConUsuario},
+    {"Mobile", "App del personal [Mobile]", "Mobile", "IPs permitidas (app del personal)",
+     &TFConfiguracion::edMobileIPs, nullptr, nullptr,
+     "La lista de empresas y los nombres del personal antes de su inicio de sesión.\n"
+     "Vacía: se atiende a cualquier cliente."},
 };
 
 constexpr LectorAjuste kDlg = LectorAjuste::Dialogo;
@@ -65,11 +74,13 @@ void TFConfiguracion::CrearAcceso(QWidget* tab) {
     this->*s.ips = campo(f, QStringLiteral("IPs permitidas:"), prefijo + "IPs");
     (this->*s.ips)->setPlaceholderText(QStringLiteral("203.0.113.10, 198.51.100.0/24"));
     (this->*s.ips)
-        ->setToolTip(QStringLiteral("Direcciones IPv4 o IPv6 y rangos (IPv4 o IPv6), separados por comas.\n"
-                                    "Sin IPs ni usuario solo se atiende a los clientes de esta máquina."));
-    this->*s.usuario = campo(f, QStringLiteral("Usuario:"), prefijo + "Usuario");
-    this->*s.password = campo(f, QStringLiteral("Password:"), prefijo + "Password");
-    (this->*s.password)->setEchoMode(QLineEdit::Password);
+        ->setToolTip(QStringLiteral("Direcciones IPv4 o IPv6 y rangos (IPv4 o IPv6), separados por comas.\n") +
+                     QString::fromUtf8(s.ayuda));
+    if (s.usuario) this->*s.usuario = campo(f, QStringLiteral("Usuario:"), prefijo + "Usuario");
+    if (s.password) {
+      this->*s.password = campo(f, QStringLiteral("Password:"), prefijo + "Password");
+      (this->*s.password)->setEchoMode(QLineEdit::Password);
+    }
     lay->addWidget(grupo);
   }
   auto* f = new QFormLayout;
@@ -85,6 +96,7 @@ void TFConfiguracion::CargarAcceso() {
   const TIniFile& ini = *FDatosEscritorio->IniFile;
   for (const TSeccionAcceso& s : kSecciones) {
     (this->*s.ips)->setText(Q(LeerAjusteTexto(ini, s.seccion, "IPsPermitidas", kDlg)));
+    if (!s.usuario) continue;
     (this->*s.usuario)->setText(Q(LeerAjusteTexto(ini, s.seccion, "Usuario", kDlg)));
     try {
       (this->*s.password)->setText(Q(LeerAjusteSecreto(ini, s.seccion, "Password", kDlg)));
@@ -100,6 +112,7 @@ bool TFConfiguracion::ConfirmarAccesoSinUsuario() {
   // without a user: behind a proxy every caller comes from it.
   std::string avisos;
   for (const TSeccionAcceso& s : kSecciones) {
+    if (!s.usuario) continue;
     const AddressList ips(S((this->*s.ips)->text().trimmed()));
     if ((this->*s.usuario)->text().isEmpty() && (ips.Contains("127.0.0.1") || ips.Contains("::1")))
       avisos += std::string(s.nombreIps) + " admite esta m\xC3\xA1quina sin Usuario.\n";
@@ -122,6 +135,7 @@ void TFConfiguracion::GuardarAcceso() {
   TIniFile& ini = *FDatosEscritorio->IniFile;
   for (const TSeccionAcceso& s : kSecciones) {
     EscribirAjusteTexto(ini, s.seccion, "IPsPermitidas", S((this->*s.ips)->text().trimmed()));
+    if (!s.usuario) continue;
     EscribirAjusteTexto(ini, s.seccion, "Usuario", S((this->*s.usuario)->text()));
     EscribirAjusteSecreto(ini, s.seccion, "Password", S((this->*s.password)->text()));
   }

@@ -35,6 +35,28 @@ constexpr const char* kClienteWeb = "RESERVA WEB";
 constexpr int32_t kPrimerCodigoWeb = 999999999;
 
 void Informar(const std::string& texto) { MessageBox(texto, FDatosEscritorio->ProductTitle, MsgKind::Information); }
+void Advertir(const std::string& texto) { MessageBox(texto, FDatosEscritorio->ProductTitle, MsgKind::Warning); }
+
+// What each refusal of the dynamic-DNS provider means, in Spanish.
+struct TCodigoNoIp {
+  const char* codigo;
+  const char* texto;
+};
+const TCodigoNoIp kCodigosNoIp[] = {
+    {"nohost", "el host indicado no existe en la cuenta."},
+    {"badauth", "el usuario o la contraseña no son correctos."},
+    {"badagent", "el servidor no acepta las peticiones de este programa."},
+    {"!donator", "la cuenta no admite esta petición."},
+    {"abuse", "la cuenta está bloqueada por abuso."},
+    {"911", "fallo del servidor No-ip; inténtelo de nuevo dentro de 30 minutos."},
+};
+
+std::string TextoRechazoNoIp(const std::string& cuerpo) {
+  const std::string codigo = Trim(cuerpo);
+  for (const TCodigoNoIp& c : kCodigosNoIp)
+    if (codigo == c.codigo) return c.texto;
+  return "respuesta desconocida del servidor (detalle en el registro).";
+}
 
 }  // namespace
 
@@ -100,16 +122,17 @@ void TFConfiguracion::btnoipClick() {
 void TFConfiguracion::MostrarRespuestaNoIp(const HttpResponse& r) {
   if (r.status == 0) {
     FDatosEscritorio->EscribirLog(2, "Error actualizando ip: " + r.error);
-    Informar("Error actualizando ip: " + TextoErrorRed(r.error));
+    Advertir("Error actualizando ip: " + TextoErrorRed(r.error));
     return;
   }
   if (r.status >= 400) {
     FDatosEscritorio->EscribirLog(2, "Error actualizando ip: " + r.statusLine);
-    Informar("Error actualizando ip: " + TextoEstadoHttp(r.status));
+    Advertir("Error actualizando ip: " + TextoEstadoHttp(r.status));
     return;
   }
   if (r.status != 200) {
-    Informar("No se ha podido actualizar la IP. Error: " + r.body);
+    FDatosEscritorio->EscribirLog(2, "Error actualizando ip: " + r.statusLine);
+    Advertir("Error actualizando ip: " + TextoEstadoHttp(r.status));
     return;
   }
   const TRespuestaNoIp respuesta = LeerRespuestaNoIp(r.body);
@@ -122,7 +145,10 @@ void TFConfiguracion::MostrarRespuestaNoIp(const HttpResponse& r) {
       FDatosEscritorio->UltimaIPPublica = respuesta.ip;
       Informar("Servidor No-ip actualizado: La IP ha cambiado a " + respuesta.ip);
       break;
-    case TRespuestaNoIp::NoActualizada: Informar("Servidor No-ip no actualizado.  Error " + r.body); break;
+    case TRespuestaNoIp::NoActualizada:
+      FDatosEscritorio->EscribirLog(2, "Error actualizando ip: respuesta \"" + Trim(r.body) + "\"");
+      Advertir("Servidor No-ip no actualizado: " + TextoRechazoNoIp(r.body));
+      break;
   }
 }
 

@@ -106,8 +106,6 @@ TFDatosEscritorio::TFDatosEscritorio(const TOpcionesDatosConfig& opciones)
   AbrirBDSistema();
   try {
     AbrirBDSistemaHotel();
-  } catch (const EFinPrograma&) {
-    throw;
   } catch (const std::exception& e) {
     // The program works without the company list; the log keeps why.
     EscribirLog(2, std::string("No se puede abrir la base de datos de sistema de Corvana: ") + e.what());
@@ -140,13 +138,19 @@ std::string TFDatosEscritorio::RutaBDSistema(const std::string& fichero) const {
   return ::RutaBDSistema(ConfigAlmacenRutas->GetIPServidor(), ConfigAlmacenRutas->GetRutaBD(), fichero);
 }
 
-void TFDatosEscritorio::PreguntarError(const std::string& pregunta, const std::string& error) {
-  const int r = MessageBox(pregunta, ProductTitle, MsgKind::Confirmation, mbYesNoCancel);
-  if (r == mrYes) MessageBox(error, "Error", MsgKind::Error);
-  if (r == mrCancel) {
-    Tag = 666;
-    throw EFinPrograma("El administrador ha cancelado el inicio del programa");
-  }
+void TFDatosEscritorio::AvisarBDSistema(const std::string& fichero, const std::string& error, bool sigue) {
+  const std::string carpeta = ConfigAlmacenRutas->GetRutaBD();
+  const std::string servidor = ConfigAlmacenRutas->GetIPServidor();
+  std::string texto = "No se puede abrir la base de datos de sistema " + fichero + " en la carpeta " + carpeta;
+  if (!servidor.empty() && servidor != "0.0.0.0") texto += " del servidor " + servidor;
+  EscribirLog(2, texto + ": " + error);
+  texto += ".\n\nCompruebe que esa es la carpeta de los datos de Corvana (" + QEWAIniPath +
+           ", [Sistema] RutaBD), que el fichero está en ella y que el servidor Firebird está en marcha.";
+  texto += sigue ? " El programa sigue sin la lista de empresas." : " El programa se cerrará.";
+  MessageBoxDetalle(texto, error, ProductTitle, MsgKind::Error, mbOK);
+  if (sigue) return;
+  Tag = 666;
+  throw EFinPrograma("No se puede abrir la base de datos de sistema " + fichero);
 }
 
 void TFDatosEscritorio::AbrirBDSistema() {
@@ -165,7 +169,7 @@ void TFDatosEscritorio::AbrirBDSistema() {
         CrearBDSistema();
         continue;
       }
-      PreguntarError("No se puede abrir la base de datos de sistema\r\r\t¿Desea ver el mensaje de error?", e.what());
+      AvisarBDSistema("ZUBE.SISTEMA.FDB", e.what(), false);
     }
   }
 }
@@ -191,11 +195,10 @@ void TFDatosEscritorio::AbrirBDSistemaHotel() {
       return;
     } catch (const EIBError& e) {
       // A file that is not there yet may come (a server still starting): a
-      // few tries, then the administrator decides.
+      // few tries, then the administrator is told and the program goes on.
       if (e.IBErrorCode == kIscIoError && intento < opciones_.intentosBDSistema) continue;
-      PreguntarError("No se puede abrir la base de datos de sistema de Corvana\r\r\t¿Desea ver el mensaje de error?",
-                     e.what());
-      intento = 0;
+      AvisarBDSistema("CORVANA.SISTEMA.FDB", e.what(), true);
+      return;
     }
   }
 }
@@ -335,7 +338,9 @@ std::string TFDatosEscritorio::GetVersionServicio() const {
 void TFDatosEscritorio::ComprobarActualizaciones(bool silencioso, QWidget* padre) {
   // Without the update service's address there is nothing to look for.
   const bool direccion = TdmTOLUClient(RutaTolu()).TieneDireccion();
-  if (!direccion && silencioso) return;
+  // A check asked for in this run, whatever its answer, leaves the silent one nothing to ask.
+  if (silencioso && (!direccion || comprobadaAMano_)) return;
+  if (!silencioso) comprobadaAMano_ = true;
   if (direccion) EscribirLog(0, "Comprobando actualizaciones...");
   // A downloaded installer is handed to the administrator by the update
   // window (its folder opened), never run: the program goes on.

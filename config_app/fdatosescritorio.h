@@ -35,8 +35,8 @@ class TIniFile;
 class TServiceLog;
 class TVistaPaths;
 
-// The administrator chose to end the program (Cancel on a system-database
-// question); the entry returns without running the program.
+// The program cannot run (the service's system database cannot be opened),
+// and the administrator has been told why; the entry returns without running it.
 class EFinPrograma : public Exception {
  public:
   using Exception::Exception;
@@ -46,16 +46,17 @@ struct TOpcionesDatosConfig {
   TVistaPaths* rutas = nullptr;  // nullptr: the shared GetVistaPaths()
   std::string carpetaPrograma;   // with its closing separator; empty: this program's folder
   // Tries on a suite system database the server cannot open (its file is
-  // missing: 335544344) before the administrator is asked.
+  // missing: 335544344) before the administrator is told.
   int intentosBDSistema = 3;
 };
 
 class TFDatosEscritorio {
  public:
   // Builds everything (folders, settings, logs, system databases, the hotel
-  // database of [DB Access] BD). Raises EFinPrograma when the administrator
-  // cancels a system-database question, and whatever keeps the service's
-  // system database from being opened or created.
+  // database of [DB Access] BD). Without the suite's system database it goes
+  // on without the company list, once it has told so; raises EFinPrograma,
+  // once told, when the service's own cannot be opened, and whatever keeps it
+  // from being created.
   explicit TFDatosEscritorio(const TOpcionesDatosConfig& opciones = {});
   ~TFDatosEscritorio();
   TFDatosEscritorio(const TFDatosEscritorio&) = delete;
@@ -114,7 +115,9 @@ class TFDatosEscritorio {
   // empty); a download is never run (the update window opens its folder)
   // and the program goes on. Logged ("Comprobando actualizaciones...") only
   // when RutaTolu names the service's address; without one the silent check
-  // does nothing, and the window asked for says why it cannot look.
+  // does nothing, and the window asked for says why it cannot look. Once the
+  // administrator has asked for a check, the silent one of the same run does
+  // nothing either.
   void ComprobarActualizaciones(bool silencioso, QWidget* padre = nullptr);
   std::function<std::string(bool silencioso, QWidget* padre)> mostrarActualizador;
 
@@ -139,18 +142,20 @@ class TFDatosEscritorio {
   int VersionBD = 0;         // major version of the open hotel database; 0 when none
   std::string ErrorBDHotel;  // why the hotel database last failed to open; empty once it opened
   std::string UltimaIPPublica;
-  int Tag = 0;  // 666 once the administrator chose to end the program
+  int Tag = 0;  // 666 once the program cannot run
   std::string ProductTitle = "Corvana Web Service";
 
  private:
   std::string RutaBDSistema(const std::string& fichero) const;
   void AbrirHotel(const std::string& ruta);
-  // Asks `pregunta` about a system database's `error`: Yes shows it, Cancel raises EFinPrograma; the caller tries
-  // again.
-  void PreguntarError(const std::string& pregunta, const std::string& error);
+  // Tells once that the system database `fichero` cannot be opened (its
+  // folder, what to check, the engine's `error` under "Detalles") and logs
+  // it; unless the program goes on without it (`sigue`), raises EFinPrograma.
+  void AvisarBDSistema(const std::string& fichero, const std::string& error, bool sigue);
   void DataModuleDestroy() noexcept;
 
   TOpcionesDatosConfig opciones_;
+  bool comprobadaAMano_ = false;  // the administrator asked for an update check in this run
   TVistaPaths* rutas_;
   std::unique_ptr<TServiceLog> log_;
 };

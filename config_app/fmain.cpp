@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <system_error>
 
@@ -86,7 +87,14 @@ int ImagenEstado(int estado) {
 
 QIcon Icono(int indice) { return FResources ? FResources->Icono16(indice) : QIcon(); }
 
-// Tells every dialog of the program's that closes (is hidden), but `propia`.
+// How long a start or stop asked from here is followed at most.
+constexpr std::chrono::seconds kEsperaCambio{30};
+
+// Watches the program's dialogs but `propia` (the main window): tells each
+// that closes (is hidden); makes each modal to `propia` only, so that the
+// tray icon, a window of its own, still takes clicks while one is open; and
+// brings back at once one that is minimised, which would leave `propia`
+// taking no click with nothing in sight to answer.
 class TVigiaDialogos : public QObject {
  public:
   TVigiaDialogos(QWidget* propia, std::function<void()> alCerrar)
@@ -94,13 +102,34 @@ class TVigiaDialogos : public QObject {
 
  protected:
   bool eventFilter(QObject* objeto, QEvent* evento) override {
-    if (evento->type() == QEvent::Hide && objeto != propia_ && objeto->isWidgetType() &&
-        static_cast<QWidget*>(objeto)->isWindow() && qobject_cast<QDialog*>(objeto))
-      alCerrar_();
+    auto* dialogo = qobject_cast<QDialog*>(objeto);
+    if (!dialogo || objeto == propia_ || !dialogo->isWindow()) return false;
+    switch (evento->type()) {
+      case QEvent::Hide: alCerrar_(); break;
+      case QEvent::Show: ModalSobrePropia(*dialogo); break;
+      case QEvent::WindowStateChange:
+        if (dialogo->isModal() && dialogo->isMinimized())
+          QTimer::singleShot(0, dialogo, [dialogo] {
+            if (dialogo->isMinimized()) dialogo->showNormal();
+          });
+        break;
+      default: break;
+    }
     return false;
   }
 
  private:
+  // Sent before its window is mapped: the modality set now is the one it shows with.
+  void ModalSobrePropia(QDialog& dialogo) const {
+    if (dialogo.windowModality() != Qt::ApplicationModal) return;
+    dialogo.setWindowModality(Qt::WindowModal);
+    // The widget passes a modality on to its window only when it turns modal: its window is told here.
+    QWindow* ventana = dialogo.windowHandle();
+    if (!ventana) return;
+    ventana->setModality(Qt::WindowModal);
+    if (!dialogo.parentWidget() && !ventana->transientParent()) ventana->setTransientParent(propia_->windowHandle());
+  }
+
   QWidget* propia_;
   std::function<void()> alCerrar_;
 };
@@ -210,6 +239,16 @@ void TFMain::CrearLista() {
 void TFMain::CrearBandeja() {
   hayBandeja = [this] { return JvTrayIcon1 && JvTrayIcon1->isVisible(); };
   JvTrayIcon1 = nullptr;
+  menuBandeja = new QMenu(this);
+  for (QAction* a : {acStartService, acPauseService, acStopService}) menuBandeja->addAction(a);
+  menuBandeja->addSeparator();
+  menuBandeja->addAction(acConfig);
+  menuBandeja->addSeparator();
+  menuBandeja->addAction(acSalir);
+  // Closed with a dialog of the program's open, as a click on the icon: the window and the dialog in front.
+  connect(menuBandeja, &QMenu::aboutToHide, this, [this] {
+    if (TapadaPorDialogo()) QTimer::singleShot(0, this, [this] { JvTrayIcon1Click(); });
+  });
   if (!QSystemTrayIcon::isSystemTrayAvailable()) {
     // No tray menu: its "Salir" beside "Cerrar".
     auto* salir = new QPushButton(acSalir->text(), btnClose->parentWidget());
@@ -222,17 +261,9 @@ void TFMain::CrearBandeja() {
     connect(salir, &QPushButton::clicked, acSalir, &QAction::trigger);
     return;
   }
-  JvTrayIcon1 = new QSystemTrayIcon(Icono(kImgArrancar), this);
-  JvTrayIcon1->setToolTip(QStringLiteral("CorvanaSvc"));
-  auto* menu = new QMenu(this);
-  menu->addAction(acStartService);
-  menu->addAction(acPauseService);
-  menu->addAction(acStopService);
-  menu->addSeparator();
-  menu->addAction(acConfig);
-  menu->addSeparator();
-  menu->addAction(acSalir);
-  JvTrayIcon1->setContextMenu(menu);
+  JvTrayIcon1 = new QSystemTrayIcon(Icono(imagenBandeja_), this);
+  JvTrayIcon1->setToolTip(textoBandeja_);
+  JvTrayIcon1->setContextMenu(menuBandeja);
   connect(JvTrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
     if (r == QSystemTrayIcon::Trigger) JvTrayIcon1Click();
   });
@@ -281,7 +312,9 @@ void TFMain::timLogTimer() {
   }
   if (EstadoServicio == 1) ComprobarFinInesperado();
   if (EstadoServicio != 1 && EstadoServicio != 0) aviso_.clear();  // what it says is of an earlier run
+  FinReinicio();
   SeguirArranque();
+  SeguirParada();
   panelEstado->setText(QStringLiteral("       ") + TextoEstado(EstadoServicio));
   int imagen = ImagenEstado(EstadoServicio);
   urlServicio_.clear();
@@ -293,7 +326,19 @@ void TFMain::timLogTimer() {
     panelTiempo->setText(EstadoServicio == 1 ? aviso_ : QString());
   }
   imgSvcStatus->setPixmap(imagen < 0 ? QPixmap() : Icono(imagen).pixmap(16, 15));
+  MostrarEnBandeja(imagen);
   ActualizarAcciones();
+}
+
+void TFMain::MostrarEnBandeja(int imagen) {
+  // What the status bar says, in a word: the state, and that it does not answer.
+  const QString estado = EstadoServicio == 0 ? QStringLiteral("estado desconocido") : TextoEstado(EstadoServicio);
+  textoBandeja_ = QStringLiteral("CorvanaSvc: ") + estado;
+  if (imagen == kImgLogAviso) textoBandeja_ += QStringLiteral(", sin responder: vea el registro");
+  imagenBandeja_ = imagen < 0 ? kImgArrancar : imagen;
+  if (!JvTrayIcon1) return;
+  JvTrayIcon1->setToolTip(textoBandeja_);
+  JvTrayIcon1->setIcon(Icono(imagenBandeja_));
 }
 
 void TFMain::SeguirArranque() {
@@ -304,15 +349,29 @@ void TFMain::SeguirArranque() {
     return;
   }
   // Stopped: not started yet, unless it has logged an error since (it
-  // publishes its start before anything else) or was seen on its way.
+  // publishes its start before anything else), was seen on its way, or the
+  // wait is over.
   const std::optional<std::string> error = PrimerErrorDesde(FDatosEscritorio->LogPath(), arranque_.registros);
-  if (!error && !arranque_.visto) return;
+  if (!error && !arranque_.visto && reloj() - arranque_.desde < kEsperaCambio) return;
   arranque_.pendiente = false;
   const std::string motivo = error ? MotivoFalloServicio(*error) : std::string();
   aviso_ = QString::fromStdString(motivo.empty()
                                       ? "El servicio no ha podido arrancar: vea el registro."
                                       : "El servicio no ha podido arrancar: " + motivo + " (detalle en el registro).");
 }
+
+void TFMain::SeguirParada() {
+  if (parada_ && (EstadoServicio == 1 || EstadoServicio == 0 || reloj() - *parada_ >= kEsperaCambio)) parada_.reset();
+}
+
+void TFMain::FinReinicio() {
+  if (reiniciando_) return;
+  EsperarReinicio();
+  // The service it started is followed as a start from here is.
+  if (reinicioArranco_.exchange(false)) arranque_ = {true, false, registrosReinicio_, reloj()};
+}
+
+bool TFMain::Ocupado() const { return reiniciando_ || reinicioArranco_ || arranque_.pendiente || parada_; }
 
 void TFMain::ComprobarFinInesperado() {
   const std::optional<ServiceStatus> abandonado = CorrectAbandonedState(FDatosEscritorio->CarpetaRun());
@@ -360,13 +419,15 @@ bool TFMain::MostrarTiempo(TDateTime inicio) {
 
 void TFMain::ActualizarAcciones() {
   const int e = EstadoServicio;
-  acConfig->setEnabled(e == 1);
-  acStartService->setEnabled(e == 1);
-  acPauseService->setEnabled(e == 4 || e == 7);
+  // Nothing changes the service while a change asked from here runs, nor
+  // starts it behind the settings dialog.
+  const bool libre = !Ocupado();
+  acConfig->setEnabled(e == 1 && libre && !configurando_);
+  acStartService->setEnabled(e == 1 && libre && !configurando_);
+  acPauseService->setEnabled((e == 4 || e == 7) && libre);
   acPauseService->setText(e == 7 ? QStringLiteral("Reanudar Servicio") : QStringLiteral("Pausar Servicio"));
-  acStopService->setEnabled(e == 4 || e == 7);
-  // One restart at a time.
-  acReiniciarServer->setEnabled(e == 4 && !reiniciando_);
+  acStopService->setEnabled((e == 4 || e == 7) && libre);
+  acReiniciarServer->setEnabled(e == 4 && libre);
   acComprobarURL->setEnabled(!urlServicio_.empty());
 }
 
@@ -398,13 +459,15 @@ void TFMain::AvisarSiRechazo(bool rechazo) {
 }
 
 void TFMain::acStartServiceExecute() {
-  arranque_ = {true, false, RegistrosLog(FDatosEscritorio->LogPath())};
+  arranque_ = {true, false, RegistrosLog(FDatosEscritorio->LogPath()), reloj()};
   aviso_.clear();
   FDatosEscritorio->EscribirLog(0, "Iniciando servicio CorvanaSvc desde la aplicación...");
   bool rechazo = false;
   const std::string error = control_->Start(&rechazo);
+  ActualizarAcciones();
   if (error.empty()) return;
   arranque_.pendiente = false;
+  ActualizarAcciones();
   if (rechazo) return AvisarSiRechazo(true);
   FDatosEscritorio->EscribirLog(2, "No se ha podido arrancar el servicio: " + error);
   aviso_ = QStringLiteral("No se ha podido arrancar el servicio: vea el registro.");
@@ -427,14 +490,19 @@ void TFMain::acPauseServiceExecute() {
 void TFMain::acStopServiceExecute() {
   FDatosEscritorio->EscribirLog(0, "Parando servicio CorvanaSvc desde la aplicación ...");
   bool rechazo = false;
+  parada_ = reloj();
   control_->Stop(&rechazo);
+  if (rechazo) parada_.reset();
   EstadoServicio = FDatosEscritorio->GetEstadoServicio();
+  ActualizarAcciones();
   AvisarSiRechazo(rechazo);
 }
 
 void TFMain::acReiniciarServerExecute() {
   if (reiniciando_.exchange(true)) return;  // one restart at a time
   EsperarReinicio();
+  reinicioArranco_ = false;
+  registrosReinicio_ = RegistrosLog(FDatosEscritorio->LogPath());
   try {
     hilo_ = std::thread([this] { HiloReiniciarServicio(); });
   } catch (const std::system_error& e) {
@@ -460,7 +528,11 @@ void TFMain::HiloReiniciarServicio() {
         if (estado == 1) break;
         std::this_thread::sleep_for(EsperaSondeo);
       }
-      if (estado == 1) control_->Start();
+      if (estado == 1) {
+        const std::string error = control_->Start();
+        if (error.empty()) reinicioArranco_ = true;
+        else FDatosEscritorio->EscribirLog(2, "No se ha podido arrancar el servicio: " + error);
+      }
     }
   } catch (...) {
     // The restart is best effort: the next status tick shows where the service stands.
@@ -473,6 +545,19 @@ void TFMain::EsperarReinicio() {
 }
 
 void TFMain::acConfigExecute() {
+  if (Ocupado() || configurando_) return;
+  // While it is open the service is not started from here (the tray's menu).
+  struct TAbierto {
+    TFMain& v;
+    explicit TAbierto(TFMain& ventana) : v(ventana) {
+      v.configurando_ = true;
+      v.ActualizarAcciones();
+    }
+    ~TAbierto() {
+      v.configurando_ = false;
+      v.ActualizarAcciones();
+    }
+  } abierto(*this);
   FDatosEscritorio->EscribirLog(0, "Configurando aplicación ...");
   TFConfiguracion dialogo(this);
   dialogo.exec();

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "config_app/abrir.h"
 #include "config_app/fdatosescritorio.h"
@@ -56,6 +57,19 @@ TFSplash::TFSplash(const std::string& servicioVersion, QWidget* parent) : QDialo
   for (int f = 0; f < 2; ++f)
     for (int c = 0; c < 3; ++c) versiones->addWidget(filas[f][c], f, c);
   versiones->setColumnStretch(3, 1);
+  // Where the program works: what support asks for first.
+  if (FDatosEscritorio) {
+    const std::pair<const char*, std::string> rutas[] = {{"Carpeta de datos:", FDatosEscritorio->CommonProductFolder},
+                                                         {"Registro:", FDatosEscritorio->LogPath()}};
+    int fila = 2;
+    for (const auto& [etiqueta, ruta] : rutas) {
+      auto* valor = new QLabel(Q(ruta), this);
+      valor->setTextInteractionFlags(Qt::TextSelectableByMouse);
+      valor->setWordWrap(true);
+      versiones->addWidget(new QLabel(QString::fromUtf8(etiqueta), this), fila, 0);
+      versiones->addWidget(valor, fila++, 1, 1, 3);
+    }
+  }
   auto* arriba = new QVBoxLayout;
   raiz->addLayout(arriba, 1);
   LabelLegalCopyright = Etiqueta(this, arriba, Q(vi.LegalCopyright()));

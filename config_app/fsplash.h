@@ -1,7 +1,8 @@
 #pragma once
 // TFSplash: the about window ("Acerca de <product>", closed by "Cerrar"):
 // versions of this program and of the service,
-// each with its label, copyright, telephone, the support link (offered only
+// each with its label, the data folder and the service's log (when the data
+// module exists), copyright, telephone, the support link (offered only
 // when the program names a support address) and the update button, whose
 // update window stacks above it. A movable window with a title bar. Made at
 // start-up and kept, hidden, until the program ends; the main window shows it

@@ -26,6 +26,17 @@ QString FechaMostrada(const std::string& sello) {
                                 sello.substr(10));
 }
 
+// The name of a record's level (by its image index), as its icon shows it.
+QString NombreNivel(int imagen) {
+  switch (imagen - TModeloLog::ImagenNivel(0)) {
+    case kLogInfo: return QStringLiteral("Información");
+    case kLogWarning: return QStringLiteral("Aviso");
+    case kLogError: return QStringLiteral("Error");
+    case kLogSuccess: return QStringLiteral("Correcto");
+  }
+  return QStringLiteral("Desconocido");
+}
+
 }  // namespace
 
 TModeloLog::TModeloLog(const std::string& ruta, FuenteIconos iconos, QObject* parent)
@@ -83,6 +94,7 @@ QVariant TModeloLog::data(const QModelIndex& index, int role) const {
     case 0:
       if (role == Qt::UserRole) return f.imagen;
       if (role == Qt::DecorationRole && iconos_) return iconos_(f.imagen);
+      if (role == Qt::AccessibleTextRole || role == Qt::ToolTipRole) return NombreNivel(f.imagen);
       return {};
     case 1: return role == Qt::DisplayRole ? QVariant(f.fecha) : QVariant();
     case 2: return role == Qt::DisplayRole || role == Qt::ToolTipRole ? QVariant(f.mensaje) : QVariant();
@@ -91,6 +103,7 @@ QVariant TModeloLog::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TModeloLog::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Horizontal && section == 0 && role == Qt::AccessibleTextRole) return QStringLiteral("Nivel");
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   if (section == 1) return QStringLiteral("Fecha");
   if (section == 2) return QStringLiteral("Mensaje");

@@ -8,7 +8,9 @@
 // shrank resets the model.
 //
 // Columns: 0 the level's image index (Qt::UserRole; level + 9, 8 when the
-// level is not a number) and its icon when an icon source is given, 1
+// level is not a number), its icon when an icon source is given, and its
+// name as accessible text and tooltip ("Información", "Aviso", "Error",
+// "Correcto"; the column's accessible title "Nivel"), 1
 // "Fecha" (the record's stamp as the program writes dates: "17/12/2026
 // 06:01:03"), 2 "Mensaje" (the whole text). User-interface thread only.
 #include <QAbstractTableModel>

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -223,9 +224,24 @@ TFActualizar::TFActualizar(TIniFile& qxupdates, std::string& rutaDescarga, int n
   lvStatus->setItemDelegate(new TDelegadoEstado(lvStatus));
   connect(lvStatus->header(), &QHeaderView::sectionResized, lvStatus, [this] { lvStatus->doItemsLayout(); });
   cbCheckOnStart = new QCheckBox("Comprobar la próxima vez que se inicie la aplicación", this);
+  // "Exportar" as on every list of the program, while there are lines and the program gives the export.
+  auto* acExportar = new QAction("Exportar", lvStatus);
+  acExportar->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E));
+  acExportar->setShortcutContext(Qt::WidgetShortcut);
+  lvStatus->addAction(acExportar);
+  lvStatus->setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(acExportar, &QAction::triggered, this, [this] {
+    if (exportar && lvStatus->topLevelItemCount() > 0) exportar(*lvStatus);
+  });
+  auto* cerrar = new QPushButton("Cerrar", this);
+  cerrar->setAutoDefault(false);
+  connect(cerrar, &QPushButton::clicked, this, &QDialog::reject);
+  auto* pie = new QHBoxLayout;
+  pie->addWidget(cbCheckOnStart, 1);
+  pie->addWidget(cerrar);
   lay->addWidget(titulo);
   lay->addWidget(lvStatus, 1);
-  lay->addWidget(cbCheckOnStart);
+  lay->addLayout(pie);
   if (programa_) cbCheckOnStart->setChecked(LeerComprobarAlIniciar(programa_->codigo));
   connect(cbCheckOnStart, &QCheckBox::clicked, this, [this] { cbCheckOnStartClick(); });
   confirmar = [this](const TActualizacion& e, const std::string& m, const std::string& t) {
@@ -529,6 +545,8 @@ void TFActualizar::QuitarFilaProgreso() {
 bool TFActualizar::ComprobarActualizacionesAutomatico(TClienteTolu* cliente, TProgramaInstalado* programa) {
   cliente_ = cliente;
   programa_ = programa;
+  // The box "Comprobar la próxima vez que se inicie la aplicación", as it would show.
+  if (programa_ && !LeerComprobarAlIniciar(programa_->codigo)) return false;
   if (!tolu_.ComprobarServicio()) {
     RegistrarSinServicio();
     return false;

@@ -7,6 +7,8 @@
 // Automatico) shows nothing unless a newer version exists, and asks only when
 // `esperarTurno` lets it.
 //
+// "Cerrar" closes it (not while a search runs, as any other way of closing).
+//
 // A downloaded installer is never run: it is fetched over verified HTTPS
 // only, saved without the execute bit (mode 0600) under
 // <application data>/Tavero/QXupdates/<code>/; the window shows its path and
@@ -31,6 +33,7 @@
 
 #include "foundation/version.h"
 
+class QAbstractItemView;
 class QCheckBox;
 class QLabel;
 class QProgressBar;
@@ -94,6 +97,9 @@ class TFActualizar : public QDialog {
   std::function<void(const std::string& carpeta)> abrirCarpeta;
   // The status lines of a folder that could not be opened.
   void CarpetaNoAbierta(const std::string& carpeta);
+  // The program's export of a list (its "Exportar", Ctrl+Alt+E), offered on
+  // the status list while it has lines; none: the list offers nothing.
+  std::function<void(QAbstractItemView& lista)> exportar;
   // Where the detail of a failure goes (the program's log); none by default.
   std::function<void(const std::string& detalle)> registrar;
   // The silent check's question waits for this (the program: until the
@@ -104,11 +110,15 @@ class TFActualizar : public QDialog {
   void Buscar();
   bool Ocupado() const { return ocupado_; }
   // The silent check: true when a newer version exists and the
-  // administrator wants it.
+  // administrator wants it. It looks only where the box "Comprobar la
+  // próxima vez que se inicie la aplicación" would show ticked
+  // (LeerComprobarAlIniciar): unticked, not within two days of the last search.
   bool ComprobarActualizacionesAutomatico(TClienteTolu* cliente, TProgramaInstalado* programa);
   void MostrarEstado(const std::string& texto, int imagen);
   // The status lines' texts, in order.
   std::vector<std::string> Estados() const;
+  // [General] <codigo> of "QXupdates.ini" (true when absent), or two days
+  // passed since [<codigo>] Lastcheck.
   bool LeerComprobarAlIniciar(const std::string& codigo);
   void cbCheckOnStartClick();
   void acCancelarExecute();

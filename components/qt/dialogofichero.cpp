@@ -3,8 +3,10 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QTreeView>
 
 namespace {
 
@@ -30,6 +32,13 @@ QString Elegir(QWidget* padre, const QString& titulo, const QString& ruta, const
   dialogo.setProxyModel(new TFicherosEnLocal(&dialogo));
   dialogo.setAcceptMode(guardar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialogo.setFileMode(guardar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  // Size, type and date whole in any font and at any width; the name takes what is left.
+  if (auto* detalle = dialogo.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView& cabecera = *detalle->header();
+    cabecera.setStretchLastSection(false);
+    cabecera.setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < cabecera.count(); ++c) cabecera.setSectionResizeMode(c, QHeaderView::ResizeToContents);
+  }
   if (dialogo.exec() != QDialog::Accepted) return {};
   return dialogo.selectedFiles().value(0);
 }

@@ -2,7 +2,9 @@
 // The program's file dialogs: Qt's own dialog, never the desktop's, so that
 // its texts follow the program's translations, and its sizes and dates the
 // program's locale (QLocale(), Spanish) whatever locale the system has (Qt's
-// file list would write them in the system's: "1.53 MiB", "16 Dec 2026").
+// file list would write them in the system's: "1.53 MiB", "16 Dec 2026"),
+// each whole in its detail list whatever the font and the dialog's width
+// (the name's column takes what is left).
 //
 // Free functions that show the dialog modally over `padre` and hand back the
 // chosen path (empty when cancelled). User-interface thread only.

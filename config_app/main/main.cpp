@@ -5,6 +5,7 @@
 // desktop has one).
 #include <fcntl.h>
 #include <unistd.h>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
@@ -58,6 +59,10 @@ std::string MostrarActualizador(TFDatosEscritorio& datos, bool silencioso, QWidg
                        padre ? padre : FMain);
   ventana.silencioso = silencioso;
   ventana.registrar = [&datos](const std::string& detalle) { datos.EscribirLog(2, detalle); };
+  // Its list exports as every list of the program, through the main window's export.
+  ventana.exportar = [](QAbstractItemView& lista) {
+    if (FMain) FMain->ExportListView(lista);
+  };
   // The silent check's question never takes the keyboard from a dialog the administrator works in.
   ventana.esperarTurno = [] { return !FMain || FMain->EsperarInactiva(); };
   if (!silencioso || ventana.ComprobarActualizacionesAutomatico(&cliente, &programa)) ventana.exec();
@@ -136,7 +141,7 @@ int Ejecutar(int argc, char** argv) {
     TFinPorSenal finPorSenal;
     return app.exec();
   } catch (const EFinPrograma&) {
-    return 0;  // the administrator chose to end it
+    return 0;  // it cannot run, and the administrator has been told why
   } catch (const std::exception& e) {
     QMessageBox::critical(nullptr, QStringLiteral("Corvana Web Service"), QString::fromStdString(e.what()));
     return 0;

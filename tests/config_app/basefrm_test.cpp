@@ -10,11 +10,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -225,6 +227,33 @@ TEST(BaseForm, ExportIsOfferedOnListsAndEnabledOnlyWithData) {
   }
 }
 
+namespace {
+
+// A file of 1,600,000 bytes at `ruta`.
+bool FicheroGrande(const QString& ruta) {
+  QFile f(ruta);
+  return f.open(QIODevice::WriteOnly) && f.write(QByteArray(1600000, 'x')) == 1600000;
+}
+
+// The export's file dialog opened on `carpeta`: `sondear` looks at it every
+// 10 ms until it says it has seen enough (or 5 s have passed); then it is cancelled.
+void SondearDialogoExportacion(const QString& carpeta, const std::function<bool(QFileDialog&)>& sondear) {
+  int vueltas = 0;
+  QTimer sondeo;
+  QObject::connect(&sondeo, &QTimer::timeout, [&] {
+    auto* dialogo = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialogo) return;
+    if (vueltas++ == 0) dialogo->setDirectory(carpeta);
+    if (sondear(*dialogo) || vueltas > 500) dialogo->reject();
+  });
+  sondeo.start(10);
+  TFBaseForm form;
+  QStandardItemModel datos(1, 1);
+  form.ExportGrid(datos, "prueba");
+}
+
+}  // namespace
+
 // The export's file dialog is Qt's own, in the program's locale: a file's
 // size and date read in Spanish even where the system has another locale
 // ("1.53 MiB" and "16 Dec 2026" otherwise), and a folder's type is "Carpeta"
@@ -233,22 +262,13 @@ TEST(BaseForm, ExportFileDialogInTheProgramsLocale) {
   TTraducciones traducciones;
   QTemporaryDir carpeta;
   const QString ruta = carpeta.filePath("grande.xlsx");
-  {
-    QFile f(ruta);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(1600000, 'x'));
-  }
+  ASSERT_TRUE(FicheroGrande(ruta));
   ASSERT_TRUE(QDir(carpeta.path()).mkdir("facturas"));
   QString tamano, fecha, tipoCarpeta;
   bool propio = false;
-  int vueltas = 0;
-  QTimer sondeo;
-  QObject::connect(&sondeo, &QTimer::timeout, [&] {
-    auto* dialogo = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!dialogo) return;
-    propio = dialogo->testOption(QFileDialog::DontUseNativeDialog);
-    if (vueltas++ == 0) dialogo->setDirectory(carpeta.path());
-    const auto* vista = dialogo->findChild<QTreeView*>("treeView");
+  SondearDialogoExportacion(carpeta.path(), [&](QFileDialog& dialogo) {
+    propio = dialogo.testOption(QFileDialog::DontUseNativeDialog);
+    const auto* vista = dialogo.findChild<QTreeView*>("treeView");
     const QAbstractItemModel* modelo = vista ? vista->model() : nullptr;
     for (int fila = 0; modelo && fila < modelo->rowCount(vista->rootIndex()); ++fila) {
       const QString nombre = modelo->index(fila, 0, vista->rootIndex()).data().toString();
@@ -257,18 +277,52 @@ TEST(BaseForm, ExportFileDialogInTheProgramsLocale) {
       tamano = modelo->index(fila, 1, vista->rootIndex()).data().toString();
       fecha = modelo->index(fila, 3, vista->rootIndex()).data().toString();
     }
-    if ((!fecha.isEmpty() && !tipoCarpeta.isEmpty()) || vueltas > 500) dialogo->reject();
+    return !fecha.isEmpty() && !tipoCarpeta.isEmpty();
   });
-  sondeo.start(10);
-  TFBaseForm form;
-  QStandardItemModel datos(1, 1);
-  form.ExportGrid(datos, "prueba");
   EXPECT_TRUE(propio) << "Qt's own dialog";
   EXPECT_EQ(tipoCarpeta.toStdString(), "Carpeta");
   if (QLocale::system().language() == QLocale::Spanish) GTEST_SKIP() << "the system's own locale is Spanish";
   const QLocale espanol(QLocale::Spanish, QLocale::Spain);
   EXPECT_EQ(tamano.toStdString(), espanol.formattedDataSize(1600000).toStdString());
   EXPECT_EQ(fecha.toStdString(), espanol.toString(QFileInfo(ruta).lastModified(), QLocale::ShortFormat).toStdString());
+}
+
+// At 606 px, the file dialog's width on an 800×600 screen, its detail list
+// shows each file's size and date whole in the desktop's font, the name
+// taking what is left.
+TEST(BaseForm, FileDialogShowsSizesAndDatesWholeWhenNarrow) {
+  TTraducciones traducciones;
+  QTemporaryDir carpeta;
+  ASSERT_TRUE(FicheroGrande(carpeta.filePath("un nombre de fichero bastante largo para la lista.xlsx")));
+  std::vector<std::string> cortadas;
+  bool preparado = false, visto = false;
+  SondearDialogoExportacion(carpeta.path(), [&](QFileDialog& dialogo) {
+    if (!preparado) {
+      preparado = true;
+      dialogo.setViewMode(QFileDialog::Detail);
+      // The desktop's font is larger than the offscreen one: half as large again.
+      QFont letra = dialogo.font();
+      letra.setPointSizeF(letra.pointSizeF() * 1.5);
+      dialogo.setFont(letra);
+      dialogo.resize(606, 420);
+      return false;
+    }
+    const auto* vista = dialogo.findChild<QTreeView*>("treeView");
+    const QAbstractItemModel* modelo = vista ? vista->model() : nullptr;
+    if (!modelo || modelo->rowCount(vista->rootIndex()) == 0) return false;
+    for (const int columna : {1, 3}) {
+      const QString texto = modelo->index(0, columna, vista->rootIndex()).data().toString();
+      const int hace =
+          vista->fontMetrics().horizontalAdvance(texto) + 2 * vista->style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
+      if (vista->header()->sectionSize(columna) < hace || vista->header()->isSectionHidden(columna))
+        cortadas.push_back(texto.toStdString() + " in " + std::to_string(vista->header()->sectionSize(columna)) +
+                           " px");
+    }
+    visto = true;
+    return true;
+  });
+  EXPECT_TRUE(visto);
+  EXPECT_EQ(cortadas, std::vector<std::string>{});
 }
 
 // A window opens within the screen with its buttons in view, a design size

@@ -7,11 +7,14 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTreeView>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <pugixml.hpp>
 #include <sstream>
@@ -22,6 +25,7 @@
 #include "config_app/fmain.h"
 #include "config_app/fresources.h"
 #include "escritorio_fixture.h"
+#include "platform/servicelog.h"
 #include "support/testdb.h"
 
 namespace {
@@ -221,4 +225,50 @@ TEST(ExportGrid, EveryViewOfferingExportExports) {
     ventana->hide();
   }
   EXPECT_GE(vistas, 3) << "the log, a room list and the customers";
+}
+
+// What an export writes is what the list shows: the log's level by name (its
+// icon's column), a list's ticks beside its lines; and once written, no
+// progress bar is left in the status bar.
+TEST(ExportGrid, ExportsKeepLevelsAndTicksAndLeaveNoProgressBar) {
+  escritorio_test::Escritorio e;
+  TFResources recursos;
+  auto datos = e.Abrir();
+  datos->EscribirLog(kLogInfo, "arrancado");
+  datos->EscribirLog(kLogError, "fallo");
+  TFMain principal;
+  TFBaseForm form;
+  QListWidget habitaciones;
+  habitaciones.setObjectName("lbHabitaciones");
+  for (const char* texto : {"101", "102"}) {
+    auto* item = new QListWidgetItem(texto, &habitaciones);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(std::string(texto) == "101" ? Qt::Checked : Qt::Unchecked);
+  }
+  TempDir dir;
+  struct Caso {
+    const char* nombre;
+    TFBaseForm* ventana;
+    std::function<void()> exportar;
+    std::vector<std::string> principios;  // how each line of the file starts
+  };
+  const Caso casos[] = {
+      {"the log",
+       &principal,
+       [&] { principal.ExportListView(*principal.lvLog); },
+       {"Nivel;Fecha;Mensaje", "Información;", "Error;"}},
+      {"a ticked list", &form, [&] { form.ExportListBox(habitaciones); }, {"Columna1;Marcada", "101;Sí", "102;No"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string fichero = dir.File(std::string(c.nombre) + ".csv");
+    c.ventana->elegirFicheroExport = [&](const QString&) { return QString::fromStdString(fichero); };
+    c.exportar();
+    std::istringstream escrito(Leer(fichero));
+    std::vector<std::string> lineas;
+    for (std::string l; std::getline(escrito, l);) lineas.push_back(l);
+    ASSERT_EQ(lineas.size(), c.principios.size()) << Leer(fichero);
+    for (size_t i = 0; i < lineas.size(); ++i) EXPECT_EQ(lineas[i].rfind(c.principios[i], 0), 0u) << lineas[i];
+    EXPECT_TRUE(c.ventana->pbProgreso->isHidden()) << "no progress bar left behind";
+  }
 }

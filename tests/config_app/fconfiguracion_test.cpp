@@ -24,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -32,6 +33,7 @@
 #include "platform/db/statement.h"
 #include "platform/inifile.h"
 #include "platform/scramble.h"
+#include "platform/servicecontrol.h"
 #include "platform/stringlist.h"
 #include "support/fake_http_server.h"
 #include "support/fake_smtp_server.h"
@@ -203,13 +205,14 @@ TEST_F(Dialogo, BadValuesLeaveTheFileUnchanged) {
   }
 }
 
-// The tabs follow the hotel database's schema generation.
+// The tabs follow the hotel database's schema generation; the mail account
+// is on every one, since both notices the dialog can switch on go through it.
 TEST_F(Dialogo, TabsPerSchemaGeneration) {
   struct Caso {
     int mayor;  // -1: no database named
     bool reservas, email;
   };
-  const Caso casos[] = {{-1, false, true}, {0, true, false}, {4, true, false}, {5, false, true}};
+  const Caso casos[] = {{-1, false, true}, {0, true, true}, {4, true, true}, {5, false, true}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.mayor);
     Escritorio local;
@@ -220,6 +223,7 @@ TEST_F(Dialogo, TabsPerSchemaGeneration) {
     QTabWidget& t = *dialogo.pcOtras;
     EXPECT_EQ(t.isTabVisible(t.indexOf(dialogo.tsHabitaciones)), c.reservas);
     EXPECT_EQ(t.isTabVisible(t.indexOf(dialogo.tsEmail)), c.email);
+    EXPECT_EQ(t.isTabEnabled(t.indexOf(dialogo.tsEmail)), c.email);
     for (QWidget* siempre : {dialogo.tsConexion, dialogo.tsPasarela, dialogo.tsConfigAdicional})
       EXPECT_TRUE(t.isTabVisible(t.indexOf(siempre)));
     EXPECT_TRUE(local.notificador.vistos.empty()) << "opened through the embedded engine without a question";
@@ -251,15 +255,37 @@ TEST_F(Dialogo, DynamicDnsTest) {
   dlg->ednoipUsuario->setText("cuenta");
   dlg->ednoipPassword->setText("secreto");
   const std::string fichero = Contenido(e.IniServicio());
+  // Each answer of the provider in Spanish, a failure beside the warning icon.
   struct Caso {
     FakeHttpResponse r;
     const char* mensaje;
     const char* ip;
+    MsgKind icono = MsgKind::Warning;
   };
   const Caso casos[] = {
-      {{200, "OK", {}, "good 5.6.7.8"}, "Servidor No-ip actualizado: La IP ha cambiado a 5.6.7.8", "5.6.7.8"},
-      {{200, "OK", {}, "nochg 1.2.3.4"}, "Servidor No-ip actualizado: La IP no ha cambiado.", "1.2.3.4"},
-      {{200, "OK", {}, "abuse"}, "Servidor No-ip no actualizado.  Error abuse", "1.2.3.4"},
+      {{200, "OK", {}, "good 5.6.7.8"},
+       "Servidor No-ip actualizado: La IP ha cambiado a 5.6.7.8",
+       "5.6.7.8",
+       MsgKind::Information},
+      {{200, "OK", {}, "nochg 1.2.3.4"},
+       "Servidor No-ip actualizado: La IP no ha cambiado.",
+       "1.2.3.4",
+       MsgKind::Information},
+      {{200, "OK", {}, "abuse"}, "Servidor No-ip no actualizado: la cuenta está bloqueada por abuso.", "1.2.3.4"},
+      {{200, "OK", {}, "nohost"}, "Servidor No-ip no actualizado: el host indicado no existe en la cuenta.", "1.2.3.4"},
+      {{200, "OK", {}, "badauth"},
+       "Servidor No-ip no actualizado: el usuario o la contraseña no son correctos.",
+       "1.2.3.4"},
+      {{200, "OK", {}, "badagent"},
+       "Servidor No-ip no actualizado: el servidor no acepta las peticiones de este programa.",
+       "1.2.3.4"},
+      {{200, "OK", {}, "!donator"}, "Servidor No-ip no actualizado: la cuenta no admite esta petición.", "1.2.3.4"},
+      {{200, "OK", {}, "911"},
+       "Servidor No-ip no actualizado: fallo del servidor No-ip; inténtelo de nuevo dentro de 30 minutos.",
+       "1.2.3.4"},
+      {{200, "OK", {}, "raro"},
+       "Servidor No-ip no actualizado: respuesta desconocida del servidor (detalle en el registro).",
+       "1.2.3.4"},
       {{401, "Unauthorized", {}, "badauth"},
        "Error actualizando ip: El servidor ha rechazado el usuario o la contraseña.",
        "1.2.3.4"},
@@ -277,6 +303,7 @@ TEST_F(Dialogo, DynamicDnsTest) {
     EXPECT_TRUE(dlg->btnoip->isEnabled());
     ASSERT_EQ(e.notificador.vistos.size(), 1u);
     EXPECT_EQ(e.notificador.vistos[0].text, c.mensaje);
+    EXPECT_EQ(e.notificador.vistos[0].kind, c.icono);
     EXPECT_EQ(datos->UltimaIPPublica, c.ip);
   }
   // No host: refused before any request.
@@ -286,13 +313,14 @@ TEST_F(Dialogo, DynamicDnsTest) {
   EXPECT_TRUE(dlg->btnoip->isEnabled());
   EXPECT_EQ(e.notificador.Textos(), std::vector<std::string>{"Error actualizando ip: No se ha indicado el host."});
   const auto peticiones = servidor.Requests();
-  ASSERT_EQ(peticiones.size(), 5u);
+  ASSERT_EQ(peticiones.size(), std::size(casos));
   EXPECT_EQ(peticiones[0].target, "/nic/update?hostname=hotel.ddns.net&myip=");
   EXPECT_EQ(peticiones[0].headers.at("authorization"), "Basic Y3VlbnRhOnNlY3JldG8=");
   EXPECT_EQ(Contenido(e.IniServicio()), fichero) << "the test writes no setting";
   const auto log = TextosLog(datos->LogPath());
   EXPECT_NE(std::find(log.begin(), log.end(), "Error actualizando ip: HTTP/1.1 401 Unauthorized"), log.end())
       << "the server's own words in the log";
+  EXPECT_NE(std::find(log.begin(), log.end(), "Error actualizando ip: respuesta \"raro\""), log.end());
 }
 
 // The test mail goes with the values as typed: text and an ISO-8859-1 HTML
@@ -861,10 +889,10 @@ TEST_F(Dialogo, CtrlTabSkipsHiddenTabs) {
     int mayor;
     const char* oculta;
   };
-  for (const Caso& c : {Caso{5, "Reservas"}, Caso{4, "E-mail"}}) {
-    SCOPED_TRACE(c.oculta);
+  for (const Caso& c : {Caso{5, "Reservas"}, Caso{-1, "Reservas"}}) {  // -1: no database
+    SCOPED_TRACE(c.mayor);
     Escritorio local;
-    local.CrearHotel(c.mayor, c.mayor < 5);
+    if (c.mayor >= 0) local.CrearHotel(c.mayor, c.mayor < 5);
     local.Ajuste("No-Ip", "URLIPPublica", "http://127.0.0.1:1/");
     auto d = local.Abrir();
     TFConfiguracion dialogo;
@@ -1064,6 +1092,121 @@ TEST_F(Dialogo, AccessSettingsOfTheirOwnTab) {
   EXPECT_EQ(SinCifrar(Leer("Web", "Password")), "clave web");
   EXPECT_EQ(Leer("Server", "ProxiesDeConfianza"), "");
   EXPECT_EQ(Leer("Escritorio", "LimiteRed"), "20");
+}
+
+// A save checks, as it writes, that the service is stopped: the dialog
+// opens only then, but a start from elsewhere (the tray, systemctl) may come
+// meanwhile. With the service on its way or running nothing is written, and
+// the administrator is told why.
+TEST_F(Dialogo, ASaveWhileTheServiceRunsWritesNothingAndSaysSo) {
+  e.Ajuste("Server", "HttpPort", "9304");
+  Abrir();
+  e.notificador.resto = mrYes;  // saved without a hotel database: the administrator confirms it
+  struct Caso {
+    const char* nombre;
+    std::optional<ServiceState> estado;  // none: stopped, nothing published
+  };
+  const Caso casos[] = {
+      {"starting", ServiceState::StartPending}, {"running", ServiceState::Running}, {"paused", ServiceState::Paused},
+      {"stopping", ServiceState::StopPending},  {"stopped", std::nullopt},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::unique_ptr<ServiceStatePublisher> servicio;
+    if (c.estado) {
+      servicio = std::make_unique<ServiceStatePublisher>(ServiceRunFolder(e.producto));
+      servicio->Publish(*c.estado);
+    }
+    dlg->edHttpPort->setText("9305");
+    e.notificador.vistos.clear();
+    const std::string antes = Contenido(e.IniServicio());
+    EXPECT_EQ(dlg->GuardarIni(), !c.estado);
+    if (!c.estado) {
+      EXPECT_EQ(Leer("Server", "HttpPort"), "9305");
+      continue;
+    }
+    EXPECT_EQ(Contenido(e.IniServicio()), antes);
+    ASSERT_FALSE(e.notificador.vistos.empty());
+    const auto& aviso = e.notificador.vistos.back();
+    EXPECT_EQ(aviso.kind, MsgKind::Warning);
+    EXPECT_NE(aviso.text.find("El servicio está en marcha"), std::string::npos) << aviso.text;
+    EXPECT_TRUE(dlg->Cambiado()) << "what was typed stays";
+  }
+}
+
+// A path of the older generation typed and saved at once (Alt+A keeps the
+// focus in it) brings the "Reservas" tab the administrator has not seen:
+// the save shows it and asks first; No writes nothing, Yes saves it as shown.
+TEST_F(Dialogo, APathOfTheOtherGenerationShowsItsTabBeforeSaving) {
+  const std::string ruta = e.CrearHotel(4, true);
+  e.Ajuste("DB Access", "BD", "");
+  Abrir();
+  struct Caso {
+    const char* nombre;
+    int respuesta;
+    bool guarda;
+  };
+  const Caso casos[] = {{"No, the default", mrNone, false}, {"Yes", mrYes, true}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    dlg->CargarIni();
+    dlg->pcOtras->setCurrentWidget(dlg->tsConexion);
+    dlg->edBD->setText(QString::fromStdString(ruta));  // typed, its editing not ended
+    e.notificador.vistos.clear();
+    e.notificador.respuestas = {c.respuesta};
+    const std::string antes = Contenido(e.IniServicio());
+    EXPECT_EQ(dlg->GuardarIni(), c.guarda);
+    EXPECT_EQ(dlg->pcOtras->currentWidget(), dlg->tsHabitaciones) << "the tab in sight";
+    ASSERT_EQ(e.notificador.vistos.size(), 1u);
+    EXPECT_EQ(e.notificador.vistos[0].buttons, mbYesNo);
+    EXPECT_NE(e.notificador.vistos[0].text.find("Reservas"), std::string::npos) << e.notificador.vistos[0].text;
+    if (c.guarda) {
+      EXPECT_EQ(Leer("DB Access", "BD"), ruta);
+    } else {
+      EXPECT_EQ(Contenido(e.IniServicio()), antes);
+    }
+  }
+}
+
+// The staff app's list, [Mobile] IPsPermitidas, which the service warns
+// about at start, is on the tab "Acceso" beside [Web] and [Pasarela]'s,
+// read, checked and written the same way.
+TEST_F(Dialogo, TheStaffAppsAddressListIsOnTheAccessTab) {
+  e.Ajuste("Mobile", "IPsPermitidas", "192.168.1.0/24");
+  Abrir();
+  e.notificador.resto = mrYes;  // saved without a hotel database: the administrator confirms it
+  auto* moviles = dlg->findChild<QLineEdit*>("edMobileIPs");
+  ASSERT_NE(moviles, nullptr);
+  EXPECT_EQ(moviles->text(), "192.168.1.0/24");
+  EXPECT_TRUE(dlg->findChild<QWidget*>("tsAcceso")->isAncestorOf(moviles));
+  struct Caso {
+    const char* valor;
+    bool acepta;
+    const char* guardado;
+  };
+  const Caso casos[] = {
+      {"10.0.0.0/8, 2001:db8::/32", true, "10.0.0.0/8, 2001:db8::/32"},
+      {"  192.168.1.7 ", true, "192.168.1.7"},
+      {"", true, ""},
+      {"192.168.1.300", false, nullptr},
+      {"moviles.hotel.test", false, nullptr},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.valor);
+    dlg->CargarIni();
+    moviles->setText(c.valor);
+    e.notificador.vistos.clear();
+    const std::string antes = Contenido(e.IniServicio());
+    EXPECT_EQ(dlg->GuardarIni(), c.acepta);
+    if (c.acepta) {
+      EXPECT_EQ(Leer("Mobile", "IPsPermitidas"), c.guardado);
+      continue;
+    }
+    EXPECT_EQ(Contenido(e.IniServicio()), antes);
+    ASSERT_EQ(e.notificador.vistos.size(), 1u);
+    EXPECT_NE(e.notificador.vistos[0].text.find("IPs permitidas (app del personal)"), std::string::npos)
+        << e.notificador.vistos[0].text;
+  }
 }
 
 #ifdef CORVANA_MAKE_DEMO

@@ -12,17 +12,11 @@
 #include "foundation/actualizacion.h"
 #include "platform/http.h"
 #include "platform/inifile.h"
+#include "platform/servicelog.h"
 #include "support/fake_http_server.h"
 
 using namespace escritorio_test;
 namespace fs = std::filesystem;
-
-namespace {
-
-const char* const kPreguntaSuite =
-    "No se puede abrir la base de datos de sistema de Corvana\r\r\t¿Desea ver el mensaje de error?";
-
-}  // namespace
 
 // First use: the service's system database is made and opened; the log, the
 // updater folder and the company list are in place.
@@ -41,32 +35,49 @@ TEST(DatosConfig, FirstStartMakesTheSystemDatabaseAndOpensEverything) {
   EXPECT_EQ(FDatosEscritorio, d.get());
 }
 
-// A missing suite database is tried three times, then the administrator
-// decides: Cancel ends the program, No tries again.
-TEST(DatosConfig, MissingSuiteDatabaseThreeTriesThenTheQuestion) {
+// A system database that cannot be opened is told once, in Spanish, naming
+// the file looked for and its folder and what to do, the engine's text under
+// "Detalles", and logged: without the suite's (after three tries, in case its
+// server is still starting) the program goes on without the company list;
+// without the service's own it ends.
+TEST(DatosConfig, AMissingSystemDatabaseIsToldOnceAndLogged) {
   struct Caso {
     const char* nombre;
-    std::deque<int> respuestas;
-    size_t preguntas;
+    bool suite;       // the suite's database is there
+    bool propiaRota;  // the service's own is a file the engine cannot read
+    const char* fichero;
+    bool sigue;
   };
   const Caso casos[] = {
-      {"cancel", {mrCancel}, 1},
-      {"no, then cancel", {mrNo, mrCancel}, 2},
-      {"yes shows the error, then cancel", {mrYes, mrCancel}, 2},
+      {"the suite's missing", false, false, "CORVANA.SISTEMA.FDB", true},
+      {"the service's own unreadable", true, true, "ZUBE.SISTEMA.FDB", false},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    Escritorio e(false);
-    e.notificador.respuestas = c.respuestas;
-    EXPECT_THROW(e.Abrir(), EFinPrograma);
-    size_t preguntas = 0;
-    for (const auto& v : e.notificador.vistos)
-      if (v.text == kPreguntaSuite) {
-        ++preguntas;
-        EXPECT_EQ(v.buttons, mbYesNoCancel);
-        EXPECT_EQ(v.caption, "Corvana Web Service");
-      }
-    EXPECT_EQ(preguntas, c.preguntas);
+    Escritorio e(c.suite);
+    if (c.propiaRota) std::ofstream(e.datos + "/ZUBE.SISTEMA.FDB") << std::string(8192, 'x');
+    std::unique_ptr<TFDatosEscritorio> d;
+    if (c.sigue) {
+      ASSERT_NO_THROW(d = e.Abrir());
+      EXPECT_FALSE(d->BDCorvanaSistema.Connected());
+    } else {
+      EXPECT_THROW(e.Abrir(), EFinPrograma);
+    }
+    ASSERT_EQ(e.notificador.vistos.size(), 1u) << "one message, no question";
+    const auto& aviso = e.notificador.vistos[0];
+    EXPECT_EQ(aviso.buttons, mbOK);
+    EXPECT_EQ(aviso.kind, MsgKind::Error);
+    EXPECT_EQ(aviso.caption, "Corvana Web Service");
+    for (const std::string& parte : {std::string(c.fichero), e.datos, std::string("Compruebe")})
+      EXPECT_NE(aviso.text.find(parte), std::string::npos) << parte << " in " << aviso.text;
+    EXPECT_EQ(aviso.text.find("Desea"), std::string::npos) << aviso.text;
+    EXPECT_FALSE(e.notificador.detalles[0].empty()) << "the engine's text apart";
+    const std::string log = TServiceLog(e.producto, Now()).ServiceLogPath();
+    const auto lineas = TextosLog(log);
+    EXPECT_EQ(std::count_if(lineas.begin(), lineas.end(),
+                            [&](const std::string& l) { return l.find(c.fichero) != std::string::npos; }),
+              1)
+        << log;
   }
 }
 
@@ -177,5 +188,34 @@ TEST(DatosConfig, UpdateCheckOnlyWithAnUpdateAddress) {
     const auto log = TextosLog(d->LogPath());
     EXPECT_EQ(std::count(log.begin(), log.end(), "Comprobando actualizaciones..."), c.linea ? 1 : 0);
     EXPECT_EQ(ventanas, c.ventana ? 1 : 0);
+  }
+}
+
+// A check the administrator asked for (whatever the answer) leaves nothing
+// for the silent one at start: it does not ask again in the same run.
+TEST(DatosConfig, TheSilentCheckDoesNotAskAgainAfterAManualOne) {
+  struct Caso {
+    const char* nombre;
+    std::vector<bool> silenciosos;  // the checks in order
+    std::vector<bool> ventanas;     // what the window was opened for
+  };
+  const Caso casos[] = {
+      {"the silent one alone", {true}, {true}},
+      {"a manual one, then the silent one", {false, true}, {false}},
+      {"the silent one, then a manual one", {true, false}, {true, false}},
+      {"two manual ones", {false, false}, {false, false}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Escritorio e;
+    std::ofstream(e.programa + "tolu.ini") << "[Server]\nURL=https://tolu.test/datasnap/rest/TTOLU/IsAlive\n";
+    auto d = e.Abrir();
+    std::vector<bool> ventanas;
+    d->mostrarActualizador = [&](bool silencioso, QWidget*) {
+      ventanas.push_back(silencioso);
+      return std::string();
+    };
+    for (const bool silencioso : c.silenciosos) d->ComprobarActualizaciones(silencioso);
+    EXPECT_EQ(ventanas, c.ventanas);
   }
 }

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "config_app/fresources.h"
@@ -776,4 +778,162 @@ TEST_F(VentanaPrincipal, TheUpdateQuestionWaitsUntilTheAdministratorLeavesTheDia
   EXPECT_TRUE(ventana->EsperarInactiva());
   EXPECT_GE(vueltas, 3) << "30 s on the window's clock";
   EXPECT_TRUE(ventana->Inactiva());
+}
+
+// A start, stop or restart asked from the window runs from the click until
+// the service stands where it was sent: meanwhile no action that changes its
+// state, and not the settings dialog, can be used, even in the second a
+// restart leaves it stopped (a save then would go behind the service it starts).
+TEST_F(VentanaPrincipal, NothingChangesTheServiceWhileAStartStopOrRestartRuns) {
+  InstalarSuplente(150);
+  Abrir();
+  ventana->EsperaSondeo = std::chrono::milliseconds(300);
+  struct Caso {
+    const char* nombre;
+    void (TFMain::*accion)();
+    int fin;  // the state it ends in
+  };
+  const Caso casos[] = {
+      {"start", &TFMain::acStartServiceExecute, 4},
+      {"restart", &TFMain::acReiniciarServerExecute, 4},
+      {"stop", &TFMain::acStopServiceExecute, 1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ventana->timLogTimer();
+    (ventana.get()->*c.accion)();
+    int abiertas = 0;  // ticks that left an action usable before the end
+    auto acabado = [&] {
+      const bool fin = ventana->EstadoServicio == c.fin && !ventana->Reiniciando();
+      for (QAction* a : {ventana->acConfig, ventana->acStartService, ventana->acPauseService, ventana->acStopService,
+                         ventana->acReiniciarServer})
+        if (!fin && a->isEnabled()) {
+          ADD_FAILURE() << a->text().toStdString() << " usable in state " << ventana->EstadoServicio;
+          ++abiertas;
+        }
+      return fin || abiertas > 0;
+    };
+    ASSERT_TRUE(TicksHasta(acabado));
+    EXPECT_EQ(abiertas, 0);
+    if (c.fin == 4) lanzados.push_back(Pid());
+    ASSERT_TRUE(TicksHasta([&] { return ventana->EstadoServicio == c.fin && !ventana->Reiniciando(); }));
+    ventana->timLogTimer();
+    EXPECT_EQ(ventana->acConfig->isEnabled(), c.fin == 1) << "usable again once it stands";
+    EXPECT_EQ(ventana->acStopService->isEnabled(), c.fin == 4);
+  }
+}
+
+// A dialog of the program's over the window (the settings dialog, a message
+// box) cannot be minimised on its own, which would leave the window deaf to
+// every click; and while it is open the tray (a window of the program's own
+// beside the main one) still takes a click, which brings the window and the
+// dialog to the front.
+TEST_F(VentanaPrincipal, AnOpenDialogStaysReachable) {
+  e.Ajuste("No-Ip", "URLIPPublica", "http://127.0.0.1:1/");  // no echo page here
+  Abrir();
+  ventana->hayBandeja = [] { return true; };
+  QPushButton bandeja(QStringLiteral("bandeja"));  // the tray icon's window
+  int clics = 0;
+  QObject::connect(&bandeja, &QPushButton::clicked, [&] {
+    ++clics;
+    ventana->JvTrayIcon1Click();
+  });
+  bandeja.setGeometry(700, 560, 60, 30);
+  bandeja.show();
+  struct Caso {
+    const char* nombre;
+    std::function<void()> abrir;  // runs the dialog until it is closed
+  };
+  const Caso casos[] = {
+      {"the settings dialog", [&] { ventana->acConfigExecute(); }},
+      {"a message box",
+       [&] {
+         QMessageBox caja(QMessageBox::Warning, QStringLiteral("Aviso"), QStringLiteral("texto"), QMessageBox::Ok,
+                          ventana.get());
+         caja.exec();
+       }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Activar(*ventana);
+    clics = 0;
+    bool visto = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* dialogo = QApplication::activeModalWidget();
+      if (!dialogo || dialogo == ventana.get()) return ADD_FAILURE() << "no dialog";
+      visto = true;
+      dialogo->showMinimized();
+      EXPECT_TRUE(ProcesarHasta([&] { return dialogo->isVisible() && !dialogo->isMinimized(); }, 2000))
+          << "a dialog is not minimised on its own";
+      ventana->showMinimized();
+      QTest::qWait(50);
+      QTest::mouseClick(bandeja.windowHandle(), Qt::LeftButton, {}, QPoint(30, 15));
+      EXPECT_TRUE(ProcesarHasta([&] { return clics == 1; }, 2000)) << "the tray takes the click";
+      EXPECT_TRUE(ProcesarHasta([&] { return !ventana->isMinimized() && dialogo->isActiveWindow(); }, 2000))
+          << "the window back, its dialog in front";
+      static_cast<QDialog*>(dialogo)->reject();
+    });
+    c.abrir();
+    EXPECT_TRUE(visto);
+  }
+}
+
+// The tray shows where the service stands, as the status bar does: its
+// tooltip names the state, and its icon is the status bar's (the warning
+// one while the REST server does not answer).
+TEST_F(VentanaPrincipal, TheTrayShowsTheServicesState) {
+  e.Ajuste("DB Access", "BD", "/srv/corvana/HOTEL.FDB");
+  Abrir();
+  struct Caso {
+    const char* nombre;
+    std::optional<ServiceState> estado;  // none: stopped
+    bool arrancoREST;
+    const char* texto;
+    int icono;
+  };
+  const Caso casos[] = {
+      {"stopped", std::nullopt, false, "CorvanaSvc: Servicio Parado", kImgParar},
+      {"running", ServiceState::Running, true, "CorvanaSvc: Servicio Arrancado", kImgArrancar},
+      {"not answering", ServiceState::Running, false, "CorvanaSvc: Servicio Arrancado, sin responder: vea el registro",
+       kImgLogAviso},
+      {"paused", ServiceState::Paused, true, "CorvanaSvc: Servicio en Pausa", kImgPausar},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::unique_ptr<ServiceStatePublisher> publicador;
+    if (c.estado) {
+      publicador = std::make_unique<ServiceStatePublisher>(ServiceRunFolder(e.producto));
+      if (c.arrancoREST) publicador->SetStartTime(Now() - 1);
+      publicador->Publish(*c.estado);
+    }
+    ventana->timLogTimer();
+    EXPECT_EQ(ventana->TextoBandeja().toStdString(), c.texto);
+    EXPECT_EQ(ventana->ImagenBandeja(), c.icono);
+  }
+}
+
+// With a dialog of the program's open over the minimised window, the tray's
+// menu, once it closes (an entry chosen or none), brings the window back
+// with the dialog in front, as a click on the tray icon does.
+TEST_F(VentanaPrincipal, TheTrayMenuBringsTheWindowAndItsDialogBack) {
+  Abrir();
+  ventana->hayBandeja = [] { return true; };
+  ASSERT_NE(ventana->menuBandeja, nullptr) << "made on every desktop, shown by the tray where there is one";
+  Activar(*ventana);
+  QMessageBox caja(QMessageBox::Warning, QStringLiteral("Aviso"), QStringLiteral("texto"), QMessageBox::Ok,
+                   ventana.get());
+  bool visto = false;
+  QTimer::singleShot(0, [&] {
+    visto = true;
+    ventana->showMinimized();
+    QTest::qWait(50);
+    ventana->menuBandeja->popup(QPoint(700, 500));
+    EXPECT_TRUE(ProcesarHasta([&] { return ventana->menuBandeja->isVisible(); }, 2000));
+    ventana->menuBandeja->hide();  // closed with no entry chosen
+    EXPECT_TRUE(ProcesarHasta([&] { return !ventana->isMinimized() && caja.isActiveWindow(); }, 2000))
+        << "the window back, its dialog in front";
+    caja.reject();
+  });
+  caja.exec();
+  EXPECT_TRUE(visto);
 }

@@ -90,3 +90,16 @@ TEST(AcercaDe, TitleNamesTheProductAndTheButtonCloses) {
   acerca.bCerrar->click();
   EXPECT_FALSE(acerca.isVisible());
 }
+
+// The about window names where the program works: the data folder and the
+// service's log, as the data module has them (selectable, to be copied).
+TEST(AcercaDe, NamesTheDataFolderAndTheLog) {
+  escritorio_test::Escritorio e;
+  auto datos = e.Abrir();
+  TFSplash acerca("3.1.0.3");
+  QStringList textos;
+  for (QLabel* l : acerca.findChildren<QLabel*>()) textos << l->text();
+  const QString todo = textos.join('\n');
+  for (const std::string& ruta : {datos->CommonProductFolder, datos->LogPath()})
+    EXPECT_TRUE(todo.contains(QString::fromStdString(ruta))) << ruta << " in\n" << todo.toStdString();
+}

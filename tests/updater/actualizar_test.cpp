@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QLocale>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -327,6 +328,10 @@ TEST(Actualizar, DownloadFailuresReadInSpanish) {
   }
 }
 
+// The box "Comprobar la próxima vez que se inicie la aplicación" shows the
+// setting, and the silent check at start follows it as it shows: unticked
+// (and searched within the last two days) it asks the service nothing and
+// the administrator nothing.
 TEST(Actualizar, CheckOnStartBoxFromTheSettings) {
   struct Case {
     const char* name;
@@ -344,7 +349,12 @@ TEST(Actualizar, CheckOnStartBoxFromTheSettings) {
     Actualizador a;
     if (c.general) a.qx.WriteString("General", "ZUBE", c.general);
     a.qx.WriteDateTime("ZUBE", "Lastcheck", Now() - c.diasDesdeUltima);
-    EXPECT_EQ(a.Ventana()->cbCheckOnStart->isChecked(), c.marcada);
+    auto v = a.Ventana();
+    EXPECT_EQ(v->cbCheckOnStart->isChecked(), c.marcada);
+    v->silencioso = true;
+    EXPECT_EQ(v->ComprobarActualizacionesAutomatico(&a.cliente, &a.programa), c.marcada);
+    EXPECT_EQ(a.preguntas.size(), c.marcada ? 1u : 0u);
+    EXPECT_EQ(a.servicio.Llamadas().empty(), !c.marcada);
   }
 }
 
@@ -655,4 +665,36 @@ TEST(Actualizar, TheSilentCheckAsksOnlyWhenItsTurnComes) {
     if (c.pregunta) esperado.push_back("pregunta");
     EXPECT_EQ(orden, esperado);
   }
+}
+
+// The status list exports as every list of the program does ("Exportar" in
+// its context menu, Ctrl+Alt+E, through the program's export), while it has
+// lines; and "Cerrar" closes the window when no search runs.
+TEST(Actualizar, TheStatusListExportsAndCerrarCloses) {
+  Actualizador a;
+  a.respuesta = 7;  // the search that showing the window runs offers a version: not wanted
+  auto v = a.Ventana();
+  std::vector<QAbstractItemView*> exportadas;
+  v->exportar = [&](QAbstractItemView& lista) { exportadas.push_back(&lista); };
+  QAction* exportar = nullptr;
+  for (QAction* accion : v->lvStatus->actions())
+    if (accion->text() == "Exportar") exportar = accion;
+  ASSERT_NE(exportar, nullptr) << "in the list's context menu";
+  EXPECT_EQ(v->lvStatus->contextMenuPolicy(), Qt::ActionsContextMenu);
+  v->show();
+  v->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+  QElapsedTimer reloj;
+  reloj.start();
+  while ((v->Ocupado() || v->lvStatus->topLevelItemCount() == 0) && reloj.elapsed() < 10000) QTest::qWait(20);
+  ASSERT_FALSE(v->Ocupado());
+  v->lvStatus->setFocus();
+  QTest::keyClick(v->lvStatus, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_EQ(exportadas, std::vector<QAbstractItemView*>{v->lvStatus});
+  QPushButton* cerrar = nullptr;
+  for (QPushButton* b : v->findChildren<QPushButton*>())
+    if (b->text() == "Cerrar") cerrar = b;
+  ASSERT_NE(cerrar, nullptr);
+  QTest::mouseClick(cerrar, Qt::LeftButton);
+  EXPECT_FALSE(v->isVisible());
 }
