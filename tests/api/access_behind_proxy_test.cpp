@@ -121,7 +121,9 @@ TEST(AccessBehindProxy, EachGuestThroughTheSiteHasALogInBoundOfHisOwn) {
   for (const auto& [nivel, linea] : api.Log().Lines())
     espera += linea == std::string("Acceso web frenado: espere 1 s; 5 intentos fallidos con el email marta@example.com "
                                    "desde la direcci\xC3\xB3n ") +
-                           kExtrano + " en 15 minutos";
+                           kExtrano +
+                           " en 15 minutos; mientras espera, HacerLogin responde 0 como a una contrase\xC3\xB1"
+                           "a incorrecta sin comprobarla (una l\xC3\xADnea por ventana)";
   EXPECT_EQ(espera, 1);
 }
 
