@@ -2,6 +2,10 @@
 #include "foundation/ajustesservicio.h"
 
 #include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 #include "api/callcontext.h"
 #include "api/fallosdireccion.h"
@@ -138,7 +142,68 @@ bool CredencialesValidas(CallContext& llamada, const char* seccion, const std::s
   return validas;
 }
 
+// Whether the section's addresses let the call in: its client's, or that of
+// the trusted proxy that passed the client on (the booking site that passes
+// each guest's address). A list that names this machine's proxy lets in
+// whoever it passes on: the start warns of such a list without a user.
+bool DireccionAdmitida(const CallContext& llamada, const AddressList& ips) {
+  if (ips.Contains(llamada.DireccionCliente())) return true;
+  const std::string& proxy = llamada.ProxyDelCliente();
+  return !proxy.empty() && ips.Contains(proxy);
+}
+
+// The line of a day while the booking site's guests' calls come from its
+// own address: written at most once a day per process.
+class AvisoDiario {
+ public:
+  bool Toca() {
+    std::lock_guard<std::mutex> lock(mu_);
+    const RelojLimite::Instante ahora = reloj_.Ahora();
+    if (escrito_ && ahora - *escrito_ < std::chrono::hours(24)) return false;
+    escrito_ = ahora;
+    return true;
+  }
+  void Fijar(RelojLimite::Fuente reloj) {
+    std::lock_guard<std::mutex> lock(mu_);
+    reloj_.Fijar(std::move(reloj));
+    escrito_.reset();
+  }
+
+ private:
+  std::mutex mu_;
+  RelojLimite reloj_;
+  std::optional<RelojLimite::Instante> escrito_;
+};
+
+AvisoDiario& AvisoSitioSinClientes() {
+  static AvisoDiario aviso;
+  return aviso;
+}
+
+// The [Web] methods whose bounds count per guest (log-in, password change
+// and recovery).
+bool CuentaPorCliente(std::string_view metodo) {
+  return metodo == "HacerLogin" || metodo == "CambioPass" || metodo == "RecuperarPass";
+}
+
+// A [Web] call of the site itself (its address is the section's): every
+// guest's log-in and recovery it passes on counts under that one address.
+void AvisarSiSitioSinClientes(CallContext& llamada) {
+  if (!AvisoSitioSinClientes().Toca()) return;
+  const std::string& sitio = llamada.DireccionCliente();
+  llamada.Svc().EscribirLog(
+      kLogWarning,
+      "[Web] La web llama desde " + sitio +
+          " sin la direcci\xC3\xB3n de cada cliente: todos sus clientes comparten los l\xC3\xADmites de "
+          "intentos de acceso y de recuperaciones de esa direcci\xC3\xB3n, y un extra\xC3\xB1o puede hacer "
+          "esperar a un cliente; haga que la web env\xC3\xAD"
+          "e la direcci\xC3\xB3n de cada cliente en X-Forwarded-For y nombre " +
+          sitio + " en [Server] ProxiesDeConfianza (docs/OPERATIONS.md, la web de reservas)");
+}
+
 }  // namespace
+
+void SetRelojAvisoSitio(RelojLimite::Fuente reloj) { AvisoSitioSinClientes().Fijar(std::move(reloj)); }
 
 const char* TextoAccesoDenegado(Acceso acceso) {
   const Familia* f = FamiliaDe(acceso);
@@ -168,11 +233,13 @@ Veredicto ComprobarAcceso(CallContext& llamada, Acceso acceso, std::string_view 
     // Behind a proxy every caller arrives from this machine: a request the
     // proxy passed on is not a local caller.
     if (!DireccionLocal(direccion) || llamada.Reenviada()) veredicto = Veredicto::SinAjuste;
-  } else if (ips.Written() && !ips.Contains(direccion)) {
+  } else if (ips.Written() && !DireccionAdmitida(llamada, ips)) {
     veredicto = Veredicto::Denegado;
   } else if (!usuario.empty() && !CredencialesValidas(llamada, familia->seccion, usuario, *ini)) {
     veredicto = Veredicto::Denegado;
   }
+  if (veredicto == Veredicto::Permitido && acceso == Acceso::Web && ips.Contains(direccion) && CuentaPorCliente(metodo))
+    AvisarSiSitioSinClientes(llamada);
   if (veredicto != Veredicto::Permitido && registrar)
     contexto.EscribirLog(kLogError, "Acceso denegado a " + std::string(metodo) + " desde " + direccion);
   return veredicto;

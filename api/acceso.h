@@ -3,7 +3,9 @@
 // CorvanaSvc.ini limits, run by the request frame (api/frame.h) before any
 // work. A limited family has its section in the file: IPsPermitidas
 // (addresses and blocks, comma-separated: platform/addresslist.h, against
-// the call's client address, behind a trusted proxy the client's it names)
+// the call's client address, behind a trusted proxy the client's it names,
+// and against the trusted proxy that named it: a booking site that passes
+// each guest's address is let in by its own)
 // and Usuario with Password
 // (scrambled like the file's other passwords), the Basic credentials a call
 // must carry, compared only as the bound of log-in attempts lets them be
@@ -24,10 +26,18 @@
 // The staff app's calls made before its log-in have their own address list,
 // [Mobile] IPsPermitidas (DireccionPersonalPermitida).
 //
+// While [Web] log-ins, password changes and recoveries come from one of the
+// section's addresses itself (the site passes no guest's address, so its
+// guests share its bounds), one warning line a day per process says so and
+// how to end it.
+//
 // Nothing here keeps state but the credentials' counts of the process's
-// bound: the settings file is read on every call, so a change applies from
-// the next call. Every function may run on any thread.
+// bound and when that line was last written: the settings file is read on
+// every call, so a change applies from the next call. Every function may run
+// on any thread.
 #include <string_view>
+
+#include "api/cuentaintentos.h"
 
 class TSvcContext;
 
@@ -97,6 +107,10 @@ void AvisarSiAccesoAbierto(TSvcContext& contexto);
 // warning while [Mobile] IPsPermitidas names nothing, since GetListaBD and
 // getEmpleados (the staff's user names and rights) then answer anyone.
 void AvisarSiPersonalAbierto(TSvcContext& contexto);
+
+// The clock of the day between two lines of a site that passes no guest's
+// address (tests; empty: its own), and that line not yet written.
+void SetRelojAvisoSitio(RelojLimite::Fuente reloj);
 
 // Whether `direccion` is a loopback address (127.0.0.0/8, ::1, or 127.x
 // mapped into IPv6).

@@ -20,6 +20,7 @@
 #include "api/puerta.h"
 #include "customers/cuentasweb.h"
 #include "foundation/svccontext.h"
+#include "platform/db/ibx.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
 #include "platform/rest/server.h"
@@ -219,8 +220,9 @@ std::string RecuperarPass(api::CallContext& llamada, const std::string& email) {
     if (email.empty()) return kSinUsuario;
     api::ComprobarTextos({{"email", email, kEmail}});
     // Every recovery, of a known e-mail or not, counts on its own bound per
-    // e-mail and address, so that nobody can have a guest mailed over and
-    // over; it is no failed password and locks no log-in. A refusal answers
+    // e-mail, per address and from every address not known to the e-mail
+    // (api/limiterecuperaciones.h), so that nobody can have a guest mailed
+    // over and over; it is no failed password and locks no log-in. A refusal answers
     // the same for every e-mail, of an account or not: "" (the site mails
     // nothing); the bound logs why.
     if (!api::RecuperacionPermitida(llamada, t.BD(), email)) return "";
@@ -230,9 +232,20 @@ std::string RecuperarPass(api::CallContext& llamada, const std::string& email) {
     if (!cuenta.conClave) return "";
     // The stored password is never sent: the site mails the new one it
     // receives, which logs in beside the customer's own until it is used.
-    const std::string clave = cuentas.Recuperar(cuenta.codigo);
-    t.Confirmar();
+    std::string clave;
     const std::string& direccion = llamada.DireccionCliente();
+    try {
+      clave = cuentas.Recuperar(cuenta.codigo);
+    } catch (const EIBError& e) {
+      // Another recovery at once deleting the same lapsed rows: answered
+      // as the bound's refusal is, nothing written.
+      if (!e.IsKeyOrLockConflict()) throw;
+      t.Svc().EscribirLog(kLogWarning, "Recuperaci\xC3\xB3n de contrase\xC3\xB1"
+                                       "a web del cliente " +
+                                           Codigo6(cuenta.codigo) + " rechazada: otra recuperaci\xC3\xB3n a la vez");
+      return "";
+    }
+    t.Confirmar();
     t.Svc().EscribirLog(kLogInfo, "Nueva contrase\xC3\xB1"
                                   "a web del cliente " +
                                       Codigo6(cuenta.codigo) + " pedida desde " +

@@ -62,13 +62,13 @@ void DevolverConexionSesion(rest::Session& sesion) {
 namespace api {
 
 CallContext::CallContext(EstadoSesion& estado)
-    : CallContext(estado.contexto, rest::CurrentSession(), rest::CurrentPeerAddress()) {
+    : CallContext(estado.contexto, rest::CurrentSession(), rest::CurrentPeerAddress(), rest::CurrentForwardingProxy()) {
   peticionActual_ = true;
   limite_.emplace(kLimiteLlamada);
 }
 
-CallContext::CallContext(TSvcContext& contexto, rest::Session* sesion, std::string direccion)
-    : contexto_(contexto), sesion_(sesion), direccion_(std::move(direccion)) {}
+CallContext::CallContext(TSvcContext& contexto, rest::Session* sesion, std::string direccion, std::string proxy)
+    : contexto_(contexto), sesion_(sesion), direccion_(std::move(direccion)), proxy_(std::move(proxy)) {}
 
 rest::BasicCredentials CallContext::Credenciales() const {
   if (peticionActual_) return rest::CurrentBasicCredentials();

@@ -147,8 +147,9 @@ class CallContext {
   // the address its request came from, and its deadline (kLimiteLlamada from
   // now, while this context lives).
   explicit CallContext(EstadoSesion& estado);
-  // A call made by hand, as tests and tools make them.
-  CallContext(TSvcContext& contexto, rest::Session* sesion, std::string direccion);
+  // A call made by hand, as tests and tools make them (`proxy`: who passed
+  // the client on, as ProxyDelCliente()).
+  CallContext(TSvcContext& contexto, rest::Session* sesion, std::string direccion, std::string proxy = {});
   CallContext(const CallContext&) = delete;
   CallContext& operator=(const CallContext&) = delete;
 
@@ -159,6 +160,11 @@ class CallContext {
   // trusted proxy the client's it names (rest::CurrentPeerAddress); "" for a
   // call made by hand.
   const std::string& DireccionCliente() const { return direccion_; }
+  // Who passed that client on: the trusted proxy that named it
+  // (rest::CurrentForwardingProxy), so the booking site for the guests whose
+  // addresses it passes; "" when the request is its peer's own, and for a
+  // call made by hand unless given.
+  const std::string& ProxyDelCliente() const { return proxy_; }
   // Whether the request came through a proxy (a Forwarded, X-Forwarded-For or
   // X-Real-IP header, from any peer). False for a call made by hand.
   bool Reenviada() const;
@@ -184,6 +190,7 @@ class CallContext {
   TSvcContext& contexto_;
   rest::Session* sesion_;
   std::string direccion_;
+  std::string proxy_;
   bool peticionActual_ = false;  // made for the request running on this thread
   rest::BasicCredentials credenciales_;
   std::optional<CallDeadline> limite_;  // of the request running on this thread

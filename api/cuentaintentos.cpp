@@ -61,6 +61,11 @@ std::string Ritmo(const Limite& l, int pausa) {
   return pausa == 1 ? std::string("uno por segundo") : "uno cada " + std::to_string(pausa) + " segundos";
 }
 
+// What a web key's wait line adds: the log-in's answer within the wait, and
+// that the line is the window's one.
+constexpr const char* kRespuestaWeb = "; mientras espera, HacerLogin responde 0 como a una contrase\xC3\xB1"
+                                      "a incorrecta sin comprobarla (una l\xC3\xADnea por ventana)";
+
 // Another process's writes of the same count outlasted the call's deadline.
 constexpr const char* kCuentaSinRespuesta =
     "La cuenta de intentos de acceso no ha respondido a tiempo; int\xC3\xA9ntelo de nuevo";
@@ -110,16 +115,22 @@ Aviso AvisoDe(const Llave& llave, const Resultado& r) {
     return {kLogError, std::string(t.acceso) + " " + t.rechazado + " durante " + std::to_string(l.minutos) +
                            " minutos: " + std::to_string(llave.limite.maximo) + t.que + llave.clave +
                            DesdeDonde(llave)};
-  if (r.turno == Turno::Frenado)
+  if (r.turno == Turno::Frenado) {
+    // A web log-in within an address's wait answers what a wrong password
+    // does: the line says so, once in the key's window.
+    const bool respuestaWeb = llave.cuenta == Cuenta::Web && !llave.direccion.empty();
+    if (respuestaWeb && !r.avisar) return {};
     return {kLogWarning, std::string(t.acceso) + " " + t.frenado + ": espere " + std::to_string(r.espera) + " s; " +
-                             std::to_string(r.fallos) + t.que + llave.clave + DesdeDonde(llave) + ventana};
+                             std::to_string(r.fallos) + t.que + llave.clave + DesdeDonde(llave) + ventana +
+                             (respuestaWeb ? kRespuestaWeb : "")};
+  }
   return {kLogWarning, std::string(t.acceso) + " " + t.frenado + ": " + std::to_string(r.fallos) + t.que + llave.clave +
                            DesdeDonde(llave) + ventana + "; " + Ritmo(l, l.Pausa(r.fallos))};
 }
 
 std::string DesdeDonde(const Llave& llave) {
   if (!llave.direccion.empty()) return " desde la direcci\xC3\xB3n " + llave.direccion;
-  return llave.cuenta != Cuenta::Recuperacion ? " desde direcciones no conocidas" : std::string();
+  return " desde direcciones no conocidas";
 }
 
 const char* AccesoDe(Cuenta cuenta) { return TextosDe(cuenta).acceso; }
@@ -189,7 +200,12 @@ class CuentasEnMemoria::Vista : public AlmacenIntentos {
         if (fallos >= l.maximo) c->avisado = true;
         return {.turno = Turno::Bloqueado, .llave = i, .avisar = avisar, .fallos = fallos, .espera = j.espera};
       }
-      if (j.turno == Turno::Frenado) return {.turno = Turno::Frenado, .llave = i, .fallos = fallos, .espera = j.espera};
+      if (j.turno == Turno::Frenado) {
+        // As the table: a wait of one address's key is reported once in its window.
+        const bool avisar = !llaves[i].direccion.empty() && !c->avisado;
+        if (avisar) c->avisado = true;
+        return {.turno = Turno::Frenado, .llave = i, .avisar = avisar, .fallos = fallos, .espera = j.espera};
+      }
     }
     Resultado r;
     if (paso == TIntentosAcceso::Paso::Comprobar) return r;

@@ -59,8 +59,9 @@ std::string ClaveLlamante(std::string_view direccion);
 std::string ClaveDe(std::string_view base, const Llave& llave);
 
 // The line of a step that asks for one: a key refused at its bound (level
-// 2), an attempt refused within a key's wait (level 1), or a key that has
-// begun to slow down (level 1).
+// 2), an attempt refused within a key's wait (level 1; for a web key of one
+// address only the first in its window, r.avisar, saying what the log-in
+// answers meanwhile), or a key that has begun to slow down (level 1).
 Aviso AvisoDe(const Llave& llave, const TIntentosAcceso::Resultado& r);
 // How a key's lines name its kind: "Acceso web", and what was counted
 // (" intentos fallidos con el email ").

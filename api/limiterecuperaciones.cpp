@@ -14,13 +14,20 @@ bool LimiteRecuperaciones::Recuperar(TIBDatabase& db, std::string_view email, st
                                      Aviso& aviso) {
   aviso = {};
   const std::string llamante = ClaveLlamante(direccion);
-  const std::vector<Llave> llaves{{Cuenta::Recuperacion, ClaveNombre(email), llamante, kRecuperaciones}};
+  const std::string clave = ClaveNombre(email);
+  std::vector<Llave> llaves{{Cuenta::Recuperacion, clave, llamante, kRecuperaciones},
+                            {Cuenta::Recuperacion, clave, std::string(), kPorCorreo}};
+  // Where the account logged in: the log-ins' key of that address.
+  const Llave deEntrada{Cuenta::Web, clave, llamante, {}};
   TIntentosAcceso tabla(db, memoria_.HoraFija());
   TIntentosAcceso::Resultado r;
-  // No turn: the count is one step on the key's rows, which two writers
+  // No turn: the count is one step on the keys' rows, which two writers
   // never both win (foundation/intentosacceso.h), so no recovery waits for
   // another's, nor is refused because others are in flight.
-  EnCuenta(db, tabla, memoria_, [&](AlmacenIntentos& a) { r = a.Tomar(llaves); });
+  EnCuenta(db, tabla, memoria_, [&](AlmacenIntentos& a) {
+    if (a.Conocida(deEntrada)) llaves.pop_back();
+    r = a.Tomar(llaves);
+  });
   if (r.avisar) aviso = AvisoDe(llaves[r.llave], r);
   return r.turno == TIntentosAcceso::Turno::Concedido;
 }

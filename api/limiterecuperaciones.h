@@ -1,15 +1,20 @@
 #pragma once
-// The bound on the booking site's password recoveries (RecuperarPass): 3
-// per e-mail and caller's address (its caller key, api/cuentaintentos.h) in
-// a window of 15 minutes, counted before the recovery runs. A recovery is no
-// failed password: it slows and locks no log-in.
+// The bound on the booking site's password recoveries (RecuperarPass),
+// counted before the recovery runs: 3 per e-mail and caller's address (its
+// caller key, api/cuentaintentos.h) in a window of 15 minutes, and 5 per
+// e-mail in an hour from every address not known to it (where its account
+// did not log in within 30 days, ACCESOS_CORRECTOS), so that callers from
+// ever new addresses have no more new passwords made and mailed to one guest
+// than a few an hour, while the guest's own known addresses count apart. A
+// recovery is no failed password: it slows and locks no log-in.
 //
 //   if (!RecuperacionPermitida(llamada, t.BD(), email)) return "";
 //
 // Counted in the call's hotel database, table INTENTOS_ACCESO
 // (foundation/intentosacceso.h), shared by every service process on it; a
 // database without the table is counted in this process's memory under its
-// name. A recovery's count is one step on its key's rows, taken without a
+// name (where no address is known: a log-in's success is kept in the
+// log-ins' bound). A recovery's count is one step on its keys' rows, taken without a
 // turn of the database: recoveries at once never wait for each other, and
 // none is refused because others are in flight. Nothing before it writes.
 //
@@ -32,6 +37,8 @@ class CallContext;
 class LimiteRecuperaciones {
  public:
   static constexpr Limite kRecuperaciones{3, 0, 0};
+  // Per e-mail from every address not known to it, in an hour.
+  static constexpr Limite kPorCorreo{5, 0, 0, 0, 60};
 
   // One recovery of the e-mail from `direccion` (the caller's address; ""
   // for a call made by hand), counted on `db`: false when its bound refuses

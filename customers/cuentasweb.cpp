@@ -200,10 +200,11 @@ bool TCuentasWeb::HayRecuperaciones() {
 
 int32_t TCuentasWeb::EntrarRecuperada(const std::string& email, const std::string& clave) {
   // From the e-mail's customers to their recoveries (the left join keeps that
-  // order): never every recovery of the day.
+  // order): never every recovery of the day, so the moment is compared as an
+  // expression (PEDIDA+0), which its index does not serve.
   OpenSQL(*q_,
           {"SELECT R.CLIENTE_, R.SAL, R.RESUMEN FROM CLIENTE C LEFT JOIN RECUPERACIONES_WEB R ON R.CLIENTE_=C.CLIENTE_",
-           std::string("WHERE C.EMAIL=:email AND R.PEDIDA>") + kCaducada},
+           std::string("WHERE C.EMAIL=:email AND R.PEDIDA+0>") + kCaducada},
           {{"email", email}});
   int32_t codigo = 0;
   for (; !q_->Eof() && codigo == 0; q_->Next())
@@ -253,11 +254,26 @@ std::string TCuentasWeb::Recuperar(int32_t codigo) {
   }
   ExecSQL(*sql_, {"DELETE FROM RECUPERACIONES_WEB WHERE PEDIDA<=" + std::string(kCaducada)});
   const std::string sal = SalNueva();
+  // A row of its own beside those pending; on the table's first shape (one
+  // row per customer) it replaces the pending one, as it did then.
+  const bool varias = VariasPendientes();
   ExecSQL(*sql_,
-          {"UPDATE OR INSERT INTO RECUPERACIONES_WEB (CLIENTE_, SAL, RESUMEN, PEDIDA)",
-           "VALUES (:CLIENTE_, :SAL, :RESUMEN, CURRENT_TIMESTAMP) MATCHING (CLIENTE_)"},
+          {varias ? "INSERT INTO RECUPERACIONES_WEB (CLIENTE_, SAL, RESUMEN, PEDIDA)"
+                  : "UPDATE OR INSERT INTO RECUPERACIONES_WEB (CLIENTE_, SAL, RESUMEN, PEDIDA)",
+           "VALUES (:CLIENTE_, :SAL, :RESUMEN, CURRENT_TIMESTAMP)", varias ? "" : "MATCHING (CLIENTE_)"},
           {{"CLIENTE_", codigo}, {"SAL", sal}, {"RESUMEN", Resumen(clave, sal)}});
   return clave;
+}
+
+bool TCuentasWeb::VariasPendientes() {
+  // The key of the first shape is CLIENTE_ alone; from
+  // 223_web_password_recoveries_pending.sql on it is (CLIENTE_, SAL).
+  OpenSQL(*q_, {"SELECT COUNT(*) AS N FROM RDB$RELATION_CONSTRAINTS C",
+                "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME=C.RDB$INDEX_NAME",
+                "WHERE C.RDB$RELATION_NAME='RECUPERACIONES_WEB' AND C.RDB$CONSTRAINT_TYPE='PRIMARY KEY'"});
+  const bool varias = q_->FieldByName("N").AsInteger() != 1;
+  q_->Close();
+  return varias;
 }
 
 // ---------------------------------------------------------------- sign-up and change

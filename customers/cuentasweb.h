@@ -78,10 +78,15 @@ class TCuentasWeb {
   void FijarClave(int32_t codigo, const std::string& clave);
   // A password recovery of customer `codigo`: a new random password (12
   // letters and digits), for the caller to commit and hand to the site, which
-  // mails it. It logs in beside the customer's own until it is first used or
-  // for a day (the database server's clock), and replaces an earlier
-  // recovery still pending; without RECUPERACIONES_WEB it replaces the
-  // customer's password at once.
+  // mails it. It logs in beside the customer's own, and beside the other
+  // recoveries still pending, until one of them is first used or for a day
+  // (the database server's clock), so that nobody's recovery voids the one
+  // mailed before; on the table's first shape (before
+  // 223_web_password_recoveries_pending.sql) it replaces an earlier one still
+  // pending, and without RECUPERACIONES_WEB the customer's password at once.
+  // Recoveries at once of one customer never write the same row; deleting
+  // the rows that lapsed may meet another recovery's deletion of them (the
+  // database's lock conflict, for the caller to answer).
   std::string Recuperar(int32_t codigo);
 
   // ---- Sign-up and change from the customer text, the customer found by its
@@ -122,6 +127,8 @@ class TCuentasWeb {
   struct ConDocumento;
   ConDocumento BuscarPorDocumento(const std::string& documento);
   bool HayRecuperaciones();
+  // Whether RECUPERACIONES_WEB keeps several recoveries of a customer.
+  bool VariasPendientes();
   int32_t EntrarRecuperada(const std::string& email, const std::string& clave);
   int32_t AltaNuevoV5(const booking::ClienteWeb& c, const std::string& clave);
   // An older CLIENTE row from the text under the first free code, with one

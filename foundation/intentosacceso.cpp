@@ -221,12 +221,16 @@ TIntentosAcceso::Resultado TIntentosAcceso::DarPaso(const std::vector<Llave>& ll
       const Juicio j =
           Juzgar(llaves[i].limite, e.fallos, llaves[i].enCurso, e.vigente ? (ahora_ - e.ultimo) / kSegundo : 1e9,
                  (e.inicio - FinDeVentana(llaves[i])) / kSegundo);
-      if (j.turno == Turno::Bloqueado && e.fallos >= llaves[i].limite.maximo && !e.avisado) {
-        // Of the callers that find the key at its bound, the one whose row marking it wins reports it.
+      // A wait of one address's key is reported once in its window too.
+      const bool aviso = (j.turno == Turno::Frenado && !llaves[i].direccion.empty()) ||
+                         (j.turno == Turno::Bloqueado && e.fallos >= llaves[i].limite.maximo);
+      if (aviso && !e.avisado) {
+        // Of the callers that find the key at its bound, or first within a
+        // wait in its window, the one whose row marking it wins reports it.
         Estado marcado = e;
         marcado.avisado = true;
         Anotar(q, sql, llaves[i], e, marcado);
-        return Resultado{Turno::Bloqueado, i, true, e.fallos, j.espera};
+        return Resultado{j.turno, i, true, e.fallos, j.espera};
       }
       if (j.turno != Turno::Concedido) return Resultado{j.turno, i, false, e.fallos, j.espera};
     }

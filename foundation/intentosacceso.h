@@ -4,8 +4,9 @@
 // (several instances behind one proxy, on one Firebird server) shares them.
 // A key is a kind, a name and a caller's address ("" for the name from every
 // address). Its state is the attempts counted in the window that began at its
-// first one, the last attempt, and whether the key's refusal was already
-// reported in the window.
+// first one, the last attempt, and whether the key's refusal (at its bound,
+// or for a key of one address within a wait) was already reported in the
+// window.
 //
 // A key's state is never updated in place: every change (an attempt counted,
 // a success, a refusal reported) inserts the key's next row, numbered one
@@ -120,8 +121,10 @@ class TIntentosAcceso {
     Turno turno = Turno::Concedido;
     std::size_t llave = 0;  // the key that refused it (or, granted, that reached a slowing count)
     // Refused: the one caller, of any process, that first finds that key at
-    // its bound in its window. Counted: the attempt brought that key to a
-    // slowing count (`fallos`). Otherwise false.
+    // its bound, or (a key of one address) first within one of its waits,
+    // in its window. Counted:
+    // the attempt brought that key to a slowing count (`fallos`). Otherwise
+    // false.
     bool avisar = false;
     int fallos = 0;  // that key's failures in its window (refused, or brought to a slowing count)
     int espera = 0;  // refused: seconds until the key lets an attempt through (at least 1)

@@ -175,39 +175,47 @@ std::optional<IpAddress> NodeAddress(std::string_view node) {
   return ReadIpAddress(node);
 }
 
-// The right-most hop that is no trusted proxy (every hop one: the left-most);
-// nothing when a hop on the way does not read, or there is none.
-std::optional<std::string> Rightmost(const Chain& chain, const AddressList& trusted) {
+// The right-most hop that is no trusted proxy (every hop one: the left-most),
+// with the hop to its right (`peer` for the first); nothing when a hop on
+// the way does not read, or there is none.
+std::optional<CallerAndProxy> Rightmost(const Chain& chain, const AddressList& trusted, const std::string& peer) {
   std::optional<IpAddress> last;
+  std::string right = peer;
   for (std::size_t i = 0; i < chain.Stored(); ++i) {
+    if (last) right = last->Text();
     last = NodeAddress(chain.FromRight(i));
     if (!last) return std::nullopt;
-    if (!trusted.Contains(*last)) return last->Text();
+    if (!trusted.Contains(*last)) return CallerAndProxy{last->Text(), right};
   }
   if (!last || chain.Cut()) return std::nullopt;
-  return last->Text();
+  return CallerAndProxy{last->Text(), right};
 }
 
 }  // namespace
 
-std::string CallerAddress(const std::string& peer, const AddressList& trusted, const ProxyHeaders& headers) {
-  if (!trusted.Contains(peer)) return peer;
-  std::optional<std::string> caller;
+CallerAndProxy CallerOf(const std::string& peer, const AddressList& trusted, const ProxyHeaders& headers) {
+  const CallerAndProxy own{peer, std::string()};
+  if (!trusted.Contains(peer)) return own;
+  std::optional<CallerAndProxy> caller;
   if (!headers.forwarded.empty()) {
     Chain chain;
     for (std::string_view line : headers.forwarded)
-      if (!ForwardedReader(line).Read(chain)) return peer;
-    caller = Rightmost(chain, trusted);
-    if (!caller) return peer;
+      if (!ForwardedReader(line).Read(chain)) return own;
+    caller = Rightmost(chain, trusted, peer);
+    if (!caller) return own;
   }
   if (!headers.x_forwarded_for.empty()) {
     Chain chain;
     for (std::string_view line : headers.x_forwarded_for) ReadXForwardedFor(line, chain);
-    const std::optional<std::string> named = Rightmost(chain, trusted);
-    if (!named || (caller && *caller != *named)) return peer;
-    caller = named;
+    const std::optional<CallerAndProxy> named = Rightmost(chain, trusted, peer);
+    if (!named || (caller && caller->client != named->client)) return own;
+    if (!caller) caller = named;
   }
-  return caller ? *caller : peer;
+  return caller ? *caller : own;
+}
+
+std::string CallerAddress(const std::string& peer, const AddressList& trusted, const ProxyHeaders& headers) {
+  return CallerOf(peer, trusted, headers).client;
 }
 
 }  // namespace rest::detail

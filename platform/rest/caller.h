@@ -36,4 +36,30 @@ inline constexpr std::size_t kMaxHops = 16;
 // IpAddress::Text), as above.
 std::string CallerAddress(const std::string& peer, const AddressList& trusted, const ProxyHeaders& headers);
 
+// The client, and who passed it on: the trusted proxy that named it (the
+// chain's hop to its right, or `peer` itself when it is the first) when the
+// client is one a trusted `peer` names, "" when the request is `peer`'s own.
+// A booking site that passes each guest's address is that proxy for its
+// guests' calls, directly or through proxies of its own.
+struct CallerAndProxy {
+  std::string client;
+  std::string proxy;
+};
+CallerAndProxy CallerOf(const std::string& peer, const AddressList& trusted, const ProxyHeaders& headers);
+
+// Makes `proxy` (CallerAndProxy::proxy of the request) what
+// CurrentForwardingProxy() reads on this thread for the scope's life; the
+// transport makes one around each call, beside its CurrentSessionScope. The
+// text must outlive the scope.
+class ForwardingProxyScope {
+ public:
+  explicit ForwardingProxyScope(const std::string* proxy);
+  ~ForwardingProxyScope();
+  ForwardingProxyScope(const ForwardingProxyScope&) = delete;
+  ForwardingProxyScope& operator=(const ForwardingProxyScope&) = delete;
+
+ private:
+  const std::string* previous_;
+};
+
 }  // namespace rest::detail

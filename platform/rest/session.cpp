@@ -4,17 +4,21 @@
 
 #include <openssl/crypto.h>
 
+#include "platform/rest/caller.h"
 #include "platform/rest/core.h"
 
 namespace rest {
 
 namespace {
 thread_local detail::CurrentSessionScope::Current t_current;
-}
+thread_local const std::string* t_forwarding_proxy = nullptr;
+}  // namespace
 
 Session* CurrentSession() { return t_current.session; }
 
 std::string CurrentPeerAddress() { return t_current.peer_address ? *t_current.peer_address : std::string(); }
+
+std::string CurrentForwardingProxy() { return t_forwarding_proxy ? *t_forwarding_proxy : std::string(); }
 
 bool CurrentRequestForwarded() { return t_current.via != detail::Via::Direct; }
 
@@ -66,6 +70,11 @@ CurrentSessionScope::CurrentSessionScope(Session* s, const std::string* peer_add
   t_current = {s, peer_address, authorization, via};
 }
 CurrentSessionScope::~CurrentSessionScope() { t_current = previous_; }
+
+ForwardingProxyScope::ForwardingProxyScope(const std::string* proxy) : previous_(t_forwarding_proxy) {
+  t_forwarding_proxy = proxy;
+}
+ForwardingProxyScope::~ForwardingProxyScope() { t_forwarding_proxy = previous_; }
 }  // namespace detail
 
 Session::Session(std::string id, std::string user_name, std::string remote_address)

@@ -89,6 +89,12 @@ Session* CurrentSession();
 // the client it names; "" outside a call (the session end hook included).
 std::string CurrentPeerAddress();
 
+// Who passed the client on: the trusted proxy that named it
+// (platform/rest/caller.h), a booking site that passes each guest's address
+// when it names the guest; "" when the request is its peer's own, and
+// outside a call.
+std::string CurrentForwardingProxy();
+
 // Whether the request carried a Forwarded, X-Forwarded-For or X-Real-IP
 // header, from any peer: a proxy passed it on (or a client says so). False
 // outside a call.

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/acceso.h"
 #include "api/corvanasvc.h"
 #include "api/fallosdireccion.h"
 #include "api/limitecredenciales.h"
@@ -136,6 +137,7 @@ void RelojLimites(const api::RelojLimite::Fuente& reloj) {
   api::LimiteRecuperacionesProceso().SetReloj(reloj);
   api::LimiteCredencialesProceso().SetReloj(reloj);
   api::FallosDireccionProceso().SetReloj(reloj);
+  api::SetRelojAvisoSitio(reloj);
 }
 
 LimiteConReloj::LimiteConReloj(const std::chrono::system_clock::time_point& now) {

@@ -118,7 +118,8 @@ void PedirPar(TIniFile& ini, const char* seccion, const char* usuario, const cha
 // The process's bounds on log-in attempts (api/limitelogin.h,
 // api/limiterecuperaciones.h, api/limitecredenciales.h,
 // api/fallosdireccion.h) emptied, and all on the clock `reloj` (empty: their
-// own).
+// own), with the day of the line of a site that passes no guest's address
+// (api/acceso.h), which is forgotten.
 void VaciarLimites();
 void RelojLimites(const api::RelojLimite::Fuente& reloj);
 

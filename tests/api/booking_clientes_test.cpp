@@ -184,15 +184,16 @@ TEST_P(BookingAccountsTest, FiveFailuresForAnEmailFromOneAddressMakeThatAddressW
   // (another instance, or this one restarted) makes it wait too.
   api_test::VaciarLimites();
   // The sixth try, right password: refused (the change says for how long),
-  // each refusal logged as a wait.
+  // the first refusal of the window logged as a wait, saying what the log-in
+  // answers meanwhile.
   EXPECT_EQ(Login("marta@example.com", "marta2026"), 0);
   EXPECT_EQ(Change("marta@example.com", "marta2026", "otra"), "Demasiados intentos; espere 1 s");
   EXPECT_EQ(StoredPassword(api_->Db(), 900), "marta2026");
   EXPECT_EQ(LoggedAt(*api_,
                      "Acceso web frenado: espere 1 s; 5 intentos fallidos con el email marta@example.com desde la "
-                     "direcci\xC3\xB3n 127.0.0.1 en 15 minutos",
+                     "direcci\xC3\xB3n 127.0.0.1 en 15 minutos; mientras espera, HacerLogin responde 0",
                      1),
-            2);
+            1);
   // Another e-mail from the same address, and the owner from another, log in.
   EXPECT_EQ(Login("siete@example.com", "abc"), 1234567);
   api_->SetClientAddress("127.0.0.2");
@@ -236,9 +237,10 @@ TEST_P(BookingAccountsTest, RecoveriesHaveTheirOwnBoundAndFiftyFailuresFromAnAdd
 
 // Two recoveries by a stranger through the site (the site's address, as the
 // guest's own calls) take nothing from the guest: the own password still
-// logs in and changes the password, and so does the second recovery's, the
-// first one's no more. Each case from an address of its own (the bounds count
-// per address); a password that a case uses or sets is the own one after it.
+// logs in and changes the password, and so does either recovery's (the later
+// one voids none mailed before). Each case from an address of its own, an
+// hour after the one before (the bounds count per address, and per e-mail in
+// an hour); a password that a case uses or sets is the own one after it.
 TEST_P(BookingAccountsTest, AStrangersRecoveriesLeaveTheGuestsOwnPasswordWorking) {
   enum Clave { Propia, Primera, Segunda };
   struct Caso {
@@ -248,16 +250,19 @@ TEST_P(BookingAccountsTest, AStrangersRecoveriesLeaveTheGuestsOwnPasswordWorking
     bool vale;
   } casos[] = {
       {"log-in, own", false, Propia, true},
-      {"log-in, first recovery's", false, Primera, false},
+      {"log-in, first recovery's", false, Primera, true},
       {"log-in, second recovery's", false, Segunda, true},
       {"change, own", true, Propia, true},
-      {"change, first recovery's", true, Primera, false},
+      {"change, first recovery's", true, Primera, true},
       {"change, second recovery's", true, Segunda, true},
   };
   std::string propia = "marta2026";
+  auto now = std::chrono::system_clock::now();
+  api_test::RelojLimites([&now] { return now; });
   int n = 0;
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
+    now += std::chrono::hours(1);
     api_->SetClientAddress("127.0.0." + std::to_string(10 + n++));
     const std::string claves[] = {propia, ResultText(api_->Get("RecuperarPass/marta%40example.com")),
                                   ResultText(api_->Get("RecuperarPass/marta%40example.com"))};

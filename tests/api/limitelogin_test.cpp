@@ -76,7 +76,12 @@ TEST(LoginLimit, AnAccountIsOneKeyWhateverItsBlanksAndLetterCase) {
   EXPECT_EQ(v.espera, 1);
   EXPECT_EQ(aviso.nivel, 1);
   EXPECT_EQ(aviso.texto, "Acceso web frenado: espere 1 s; 5 intentos fallidos con el email ana@x.com desde "
-                         "la direcci\xC3\xB3n 192.0.2.1 en 15 minutos");
+                         "la direcci\xC3\xB3n 192.0.2.1 en 15 minutos; mientras espera, HacerLogin responde 0 como "
+                         "a una contrase\xC3\xB1"
+                         "a incorrecta sin comprobarla (una l\xC3\xADnea por ventana)");
+  // The line is the window's one: the next refusal writes none.
+  EXPECT_FALSE(limite.Intentar(Cuenta::Web, "ana@x.com", "192.0.2.1", aviso).permitido);
+  EXPECT_EQ(aviso.texto, "");
   for (const auto& [cuenta, name, direccion] :
        {std::tuple{Cuenta::Web, "ana@x.com", "192.0.2.2"}, std::tuple{Cuenta::Personal, "ana@x.com", "192.0.2.1"},
         std::tuple{Cuenta::Web, "eva@x.com", "192.0.2.1"}}) {
@@ -147,10 +152,13 @@ TEST_F(LoginLimitDbTest, TwoProcessesOnOneDatabaseShareTheAccountCounts) {
     EXPECT_TRUE(Fallar(dos, *otra, Cuenta::Web, "ANA@x.com", "192.0.2.1"));
     EXPECT_FALSE(dos.Intentar(*otra, Cuenta::Web, "ana@x.com", "192.0.2.1", aviso).permitido);
     const std::string espera = "Acceso web frenado: espere 1 s; 5 intentos fallidos con el email ana@x.com desde la "
-                               "direcci\xC3\xB3n 192.0.2.1 en 15 minutos";
+                               "direcci\xC3\xB3n 192.0.2.1 en 15 minutos; mientras espera, HacerLogin responde 0 "
+                               "como a una contrase\xC3\xB1"
+                               "a incorrecta sin comprobarla (una l\xC3\xADnea por ventana)";
     EXPECT_EQ(aviso.texto, espera);
+    // One line in the window, whichever process refuses next.
     EXPECT_FALSE(uno.Intentar(t.db, Cuenta::Web, " ana@x.com", "192.0.2.1", aviso).permitido);
-    EXPECT_EQ(aviso.texto, espera);
+    EXPECT_EQ(aviso.texto, "");
     EXPECT_TRUE(uno.Intentar(t.db, Cuenta::Personal, "ana@x.com", "192.0.2.1", aviso).permitido);
     uno.Abandonado(t.db, Cuenta::Personal, "ana@x.com", "192.0.2.1");
     (c.clearedByTheOther ? dos : uno).Exito(c.clearedByTheOther ? *otra : t.db, Cuenta::Web, "Ana@X.com", "192.0.2.1");

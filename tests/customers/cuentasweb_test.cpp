@@ -168,9 +168,12 @@ const char* const kNombresClave[] = {"own", "first recovery's", "second recovery
 // A recovery keeps its new password apart, and both log in until the new one
 // is first used (it is then the password, and the recovery is over) or a day
 // has gone by on the database's clock (the case moves the recovery's moment
-// back); a later recovery replaces an earlier one, and a password that the
-// owner sets ends it. A database made before the recoveries' table has the
-// password replaced at once, as it always had.
+// back); a later recovery is pending beside an earlier one (whoever asked for
+// it, it voids none that was mailed), the first use of either ends both, and
+// a password that the owner sets ends them. On the table's first shape (one
+// recovery per customer) a later recovery replaces the earlier one; a
+// database made before the recoveries' table has the password replaced at
+// once, as it always had.
 TEST_P(WebAccounts, ARecoveredPasswordLogsInBesideTheOwnOneUntilItsFirstUseOrForADay) {
   const bool older = GetParam();
   using Claves = std::map<Clave, std::string>;
@@ -192,25 +195,30 @@ TEST_P(WebAccounts, ARecoveredPasswordLogsInBesideTheOwnOneUntilItsFirstUseOrFor
   const Paso cambiada = [](TestDb&, TCuentasWeb& c, Claves& k) { c.FijarClave(900, k[Cambiada]); };
   struct Caso {
     const char* nombre;
-    bool sinTabla;  // a database made before the recoveries' table
-    Paso despues;   // after the first recovery
+    const char* antes;  // the database as made before a script: "" none, "table", "several"
+    Paso despues;       // after the first recovery
     std::vector<std::pair<Clave, int>> entradas;
     int pendientes;  // recoveries left in the table
   } casos[] = {
-      {"pending", false, nada, {{Propia, 900}, {Primera, 900}, {Segunda, 0}}, 1},
-      {"the own one used", false, entrarCon(Propia), {{Propia, 900}, {Primera, 900}}, 1},
-      {"the new one used", false, entrarCon(Primera), {{Propia, 0}, {Primera, 900}}, 0},
-      {"a day less a minute later", false, atrasar("-1439 MINUTE"), {{Propia, 900}, {Primera, 900}}, 1},
-      {"a day later", false, atrasar("-1 DAY"), {{Propia, 900}, {Primera, 0}}, 1},
-      {"a second recovery", false, otra, {{Propia, 900}, {Primera, 0}, {Segunda, 900}}, 1},
-      {"the second one used", false, otraUsada, {{Propia, 0}, {Primera, 0}, {Segunda, 900}}, 0},
-      {"a password set by the owner", false, cambiada, {{Propia, 0}, {Primera, 0}, {Cambiada, 900}}, 0},
-      {"no recoveries' table", true, nada, {{Propia, 0}, {Primera, 900}}, -1},
+      {"pending", "", nada, {{Propia, 900}, {Primera, 900}, {Segunda, 0}}, 1},
+      {"the own one used", "", entrarCon(Propia), {{Propia, 900}, {Primera, 900}}, 1},
+      {"the new one used", "", entrarCon(Primera), {{Propia, 0}, {Primera, 900}}, 0},
+      {"a day less a minute later", "", atrasar("-1439 MINUTE"), {{Propia, 900}, {Primera, 900}}, 1},
+      {"a day later", "", atrasar("-1 DAY"), {{Propia, 900}, {Primera, 0}}, 1},
+      {"a second recovery", "", otra, {{Propia, 900}, {Primera, 900}, {Segunda, 900}}, 2},
+      {"the second one used", "", otraUsada, {{Propia, 0}, {Primera, 0}, {Segunda, 900}}, 0},
+      {"a password set by the owner", "", cambiada, {{Propia, 0}, {Primera, 0}, {Cambiada, 900}}, 0},
+      {"a second recovery, one per customer", "several", otra, {{Propia, 900}, {Primera, 0}, {Segunda, 900}}, 1},
+      {"no recoveries' table", "table", nada, {{Propia, 0}, {Primera, 900}}, -1},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     TestDb base{older ? schema::Kind::HotelV4 : schema::Kind::Hotel};
-    if (c.sinTabla) Ejecutar(base, {"DROP TABLE RECUPERACIONES_WEB"});
+    if (std::string(c.antes) == "table") Ejecutar(base, {"DROP TABLE RECUPERACIONES_WEB"});
+    if (std::string(c.antes) == "several") {
+      Ejecutar(base, {"ALTER TABLE RECUPERACIONES_WEB DROP CONSTRAINT PK_RECUPERACIONES_WEB"});
+      Ejecutar(base, {"ALTER TABLE RECUPERACIONES_WEB ADD CONSTRAINT PK_RECUPERACIONES_WEB PRIMARY KEY (CLIENTE_)"});
+    }
     Claves claves{{Propia, "marta2026"}, {Cambiada, "puesta-2026"}};
     {
       base.tr.StartTransaction();

@@ -128,6 +128,59 @@ TEST(RestCaller, TheClientATrustedProxyNamesAndNoNameAClientWrote) {
   }
 }
 
+// Who passed the client on: the trusted hop right of it in the chain (the
+// peer for the first), so a booking site that passes each guest's address,
+// whether it connects itself or through a proxy on this machine; nobody for
+// a peer's own request.
+TEST(RestCaller, WhoPassedTheClientOnIsTheTrustedHopThatNamedIt) {
+  constexpr const char* kSitio = "203.0.113.10";
+  constexpr const char* kAmbos = "127.0.0.1, 203.0.113.10";
+  struct Case {
+    const char* name;
+    const char* peer;
+    const char* trusted;
+    Lines forwarded;
+    Lines xff;
+    const char* client;
+    const char* proxy;
+  };
+  const Case cases[] = {
+      {"a peer that is no trusted proxy", "192.0.2.50", kAmbos, {}, {"198.51.100.9"}, "192.0.2.50", ""},
+      {"a trusted proxy's own request", kSitio, kAmbos, {}, {}, kSitio, ""},
+      {"the site names its guest", kSitio, kAmbos, {}, {"198.51.100.9"}, "198.51.100.9", kSitio},
+      {"the site through the proxy here",
+       "127.0.0.1",
+       kAmbos,
+       {},
+       {"198.51.100.9, 203.0.113.10"},
+       "198.51.100.9",
+       kSitio},
+      {"Forwarded, the site through the proxy here",
+       "127.0.0.1",
+       kAmbos,
+       {"for=198.51.100.9, for=203.0.113.10"},
+       {},
+       "198.51.100.9",
+       kSitio},
+      {"a stranger who wrote the site's address",
+       "127.0.0.1",
+       kAmbos,
+       {},
+       {"198.51.100.9, 203.0.113.10, 192.0.2.50"},
+       "192.0.2.50",
+       "127.0.0.1"},
+      {"the site not trusted, through the proxy here", "127.0.0.1", "127.0.0.1", {}, {kSitio}, kSitio, "127.0.0.1"},
+      {"what does not read", "127.0.0.1", kAmbos, {}, {"198.51.100.9, evil"}, "127.0.0.1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const rest::detail::CallerAndProxy r =
+        rest::detail::CallerOf(c.peer, AddressList(c.trusted), ProxyHeaders{c.forwarded, c.xff});
+    EXPECT_EQ(r.client, c.client);
+    EXPECT_EQ(r.proxy, c.proxy);
+  }
+}
+
 // Over HTTPS: what a method and the session a request starts see as the
 // client. The call's address is CurrentPeerAddress(); CurrentRequestForwarded()
 // still says a proxy's header came, from any peer, and
