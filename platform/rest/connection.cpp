@@ -270,7 +270,13 @@ class Connection final : public Replier, public Seated, public std::enable_share
     const bool trusted = served_.proxies.Contains(peer);
     r.via = !forwarded ? Via::Direct : trusted ? Via::TrustedProxy : Via::OtherPeer;
     if (r.via == Via::OtherPeer && served_.untrusted_proxy) served_.untrusted_proxy(peer);
-    r.remote_address = trusted ? Client(req, peer) : std::move(peer);
+    if (trusted) {
+      CallerAndProxy client = Client(req, peer);
+      r.remote_address = std::move(client.client);
+      r.proxy = std::move(client.proxy);
+    } else {
+      r.remote_address = std::move(peer);
+    }
     r.caller = r.remote_address == peer_ ? Caller() : CallerKey(r.remote_address);
     r.thread_free = io_.active.load(std::memory_order_relaxed) <= 1;
 
@@ -281,13 +287,13 @@ class Connection final : public Replier, public Seated, public std::enable_share
   }
 
   // The client of a request from `peer`, which may be a trusted proxy (caller.h).
-  std::string Client(const http::request<http::string_body>& req, const std::string& peer) {
+  CallerAndProxy Client(const http::request<http::string_body>& req, const std::string& peer) {
     ProxyHeaders headers;
     for (auto range = req.equal_range("Forwarded"); range.first != range.second; ++range.first)
       headers.forwarded.emplace_back(range.first->value().data(), range.first->value().size());
     for (auto range = req.equal_range("X-Forwarded-For"); range.first != range.second; ++range.first)
       headers.x_forwarded_for.emplace_back(range.first->value().data(), range.first->value().size());
-    return CallerAddress(peer, served_.proxies, headers);
+    return CallerOf(peer, served_.proxies, headers);
   }
 
   // From a worker, or from OnRequest for a reply that needs no worker.

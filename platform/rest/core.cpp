@@ -10,6 +10,7 @@
 
 #include "platform/errors.h"
 #include "platform/nowait.h"
+#include "platform/rest/caller.h"
 #include "platform/rest/wire.h"
 #include "platform/turn.h"
 
@@ -168,6 +169,7 @@ struct Core::QueuedCall {
   std::vector<std::string> params;
   std::string body;
   std::string peer;
+  std::string proxy;
   std::string authorization;
   Via via;
   std::shared_ptr<Replier> replier;
@@ -346,7 +348,7 @@ void Core::Dispatch(std::shared_ptr<SessionRec> rec, Route route, Request reques
   const bool stranger = route.checking && !(config_.KnownCaller && config_.KnownCaller(request.caller));
   auto task = CallTask(std::make_shared<QueuedCall>(QueuedCall{
       rec, route.cls, route.fn, std::move(route.params), std::move(request.body), std::move(request.remote_address),
-      std::move(request.authorization), request.via, std::move(replier), nullptr}));
+      std::move(request.proxy), std::move(request.authorization), request.via, std::move(replier), nullptr}));
   if (!(here ? pool_.ReleaseWith(rec->lane, task, request.caller)
              : pool_.Submit(rec->lane, task, stranger ? WorkerPool::Waiting::Stranger : WorkerPool::Waiting::Counted,
                             request.caller))) {
@@ -388,8 +390,8 @@ std::optional<Response> Core::RunQueued(const std::shared_ptr<QueuedCall>& call)
       // A call parked before holds its ticket for this run; dropped after it,
       // the ticket passes on a turn reserved for the call that the call did not take.
       MayPark scope(std::move(call->ticket), crowded_ && crowded_());
-      Response r =
-          RunCall(rec, *call->cls, *call->fn, call->params, call->body, call->peer, call->authorization, call->via);
+      Response r = RunCall(rec, *call->cls, *call->fn, call->params, call->body, call->peer, call->proxy,
+                           call->authorization, call->via);
       response.status = r.status;
       response.body = std::move(r.body);
     } catch (const TurnParked& p) {
@@ -560,9 +562,10 @@ void Core::FileLogIn(SessionRec& rec, std::vector<std::shared_ptr<SessionRec>>& 
 }
 
 Response Core::RunCall(SessionRec& rec, const ClassDef& cls, const MethodFn& fn, std::vector<std::string> params,
-                       const std::string& body, const std::string& peer_address, const std::string& authorization,
-                       Via via) {
+                       const std::string& body, const std::string& peer_address, const std::string& proxy,
+                       const std::string& authorization, Via via) {
   CurrentSessionScope scope(&rec.session, &peer_address, &authorization, via);
+  ForwardingProxyScope proxy_scope(&proxy);
   auto fail = [this](const std::string& message) {
     Log(2, kServerErrorPrefix + message);
     return Response{500, wire::ErrorBody(message), {}};
@@ -627,7 +630,8 @@ std::optional<Response> Core::RunHere(SessionRec& rec, const ClassDef& cls, cons
     return std::nullopt;
   try {
     NoWaiting scope;
-    return RunCall(rec, cls, fn, params, request.body, request.remote_address, request.authorization, request.via);
+    return RunCall(rec, cls, fn, params, request.body, request.remote_address, request.proxy, request.authorization,
+                   request.via);
   } catch (const WaitRefused& refused) {
     if (refused.always) rec.shorts_wait.store(true, std::memory_order_relaxed);
     return std::nullopt;

@@ -71,6 +71,9 @@ struct Request {
   std::string body;
   // The client: the peer, or the client a trusted proxy names (caller.h).
   std::string remote_address;
+  // Who passed the client on: the trusted proxy that named it (caller.h
+  // CallerOf); "" for the peer's own request.
+  std::string proxy;
   // Who the client is for the bounds per caller: the caller key of
   // remote_address (IpAddress::CallerKey).
   std::string caller;
@@ -186,7 +189,8 @@ class Core {
   // At the end: every parked call gives up its place and gets 503.
   void CancelParked();
   Response RunCall(SessionRec& rec, const ClassDef& cls, const MethodFn& fn, std::vector<std::string> params,
-                   const std::string& body, const std::string& peer_address, const std::string& authorization, Via via);
+                   const std::string& body, const std::string& peer_address, const std::string& proxy,
+                   const std::string& authorization, Via via);
   void EndCall(SessionRec& rec);
   // A short call on the thread that read it (ServerClass::ShortMethod): its
   // reply, or none when it must go to a worker (the lane is then still taken).
