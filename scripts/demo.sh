@@ -112,16 +112,18 @@ prepare_nginx() {
   mkdir -p "$1/nginx/logs" "$1/nginx/tmp"
 }
 
-# nginx_config_head WORK WORKERS: the start of nginx.conf on stdout: the
-# process settings and the opening of `http {` with its temporary paths under
-# WORK/nginx; the caller writes the rest.
+# nginx_config_head WORK WORKERS [CONNECTIONS]: the start of nginx.conf on
+# stdout: the process settings (CONNECTIONS per worker, default 1024) and the
+# opening of `http {` with its temporary paths under WORK/nginx; the caller
+# writes the rest.
 nginx_config_head() {
-  local work="$1" workers="$2"
+  local work="$1" workers="$2" connections="${3:-1024}"
   cat <<CONF
 worker_processes $workers;
+worker_rlimit_nofile $(( connections * 2 + 64 ));
 pid $work/nginx/nginx.pid;
 error_log $work/nginx/logs/error.log warn;
-events { worker_connections 1024; }
+events { worker_connections $connections; }
 http {
   access_log off;
   client_body_temp_path $work/nginx/tmp/body;
@@ -146,4 +148,58 @@ start_nginx_conf() {
   done
   cat "$work/nginx/stderr" "$work/nginx/logs/error.log" >&2 2>/dev/null
   exit 1
+}
+
+# start_nginx_in_front NGINX_BIN WORK [WORKERS] [CONNECTIONS]: nginx on this
+# machine in front of the demo service (PORT, PRODUCT's certificate) as
+# docs/OPERATIONS.md's "Behind a reverse proxy" sets it up, on a port of its
+# own (NGINX_PORT), its pid in NGINX_PID; stop it with stop_nginx.
+start_nginx_in_front() {
+  local bin="$1" work="$2"
+  [ -x "$bin" ] || { echo "nginx not found (package nginx-light)" >&2; exit 2; }
+  prepare_nginx "$work"
+  { nginx_config_head "$work" "${3:-2}" "${4:-1024}"
+    cat <<CONF
+  upstream corvana { server 127.0.0.1:$PORT; keepalive 32; }
+  server {
+    listen 127.0.0.1:$NGINX_PORT ssl;
+    ssl_certificate $PRODUCT/Cert/server.crt;
+    ssl_certificate_key $PRODUCT/Cert/server.key;
+    ssl_protocols TLSv1.2;
+    location /cloud/ {
+      proxy_pass https://corvana;
+      proxy_http_version 1.1;
+      proxy_set_header Connection "";
+      proxy_set_header X-Forwarded-For \$proxy_add_x_forwarded_for;
+      proxy_set_header Forwarded "";
+    }
+  }
+}
+CONF
+  } >"$work/nginx/nginx.conf"
+  start_nginx_conf "$bin" "$work"
+}
+
+# stop_nginx: ends the nginx start_nginx_in_front started, if it runs.
+stop_nginx() {
+  if [ -n "${NGINX_PID:-}" ] && kill "$NGINX_PID" 2>/dev/null; then
+    wait "$NGINX_PID" 2>/dev/null || true
+  fi
+  NGINX_PID=""
+}
+
+# service_rss_kb: the resident memory, in kB, of the service that
+# start_demo_service started.
+service_rss_kb() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$SERVICE_PID/status"; }
+
+# verdict NAME OK FIGURE GOAL: one line for bench/attacks.sh, "PASS NAME:
+# FIGURE (goal GOAL)" when OK is 1, else FAIL; a FAIL is remembered in
+# VERDICT_FAILED (the load scripts exit 1 at their end when it is set).
+verdict() {
+  if [ "$2" = 1 ]; then
+    echo "PASS $1: $3 (goal $4)"
+  else
+    echo "FAIL $1: $3 (goal $4)"
+    VERDICT_FAILED=1
+  fi
 }
