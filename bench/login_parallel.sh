@@ -11,8 +11,9 @@
 # end (systemd gives it 60 s). The service's log then says how many of the
 # refusals were passwords found wrong and whether the attempt bound locked
 # or slowed the user (a refusal of the right password that neither explains
-# is a wrong one). The load scripts' verdict lines, then one on the stop
-# (within the 60 s systemd gives); exits 1 when one failed.
+# is a wrong one). The load scripts' verdict lines, the service's memory
+# through them (scripts/demo.sh's judge_service_memory), then one on the
+# stop (within the 60 s systemd gives); exits 1 when one failed.
 #
 #   bench/login_parallel.sh [BUILD_DIR] [FLOOD_SECONDS]
 #   (default: build and 20; needs CorvanaSvcService and corvana_make_demo)
@@ -23,13 +24,15 @@ build="$(realpath "${1:-build}")"
 WORK="$(mktemp -d)"
 work="$WORK"
 pid=""
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'stop_memory_watch; [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 demo_on_free_port "$build" "$work"
 start_demo_service "$build" ""
 pid="$SERVICE_PID"
 VERDICT_FAILED=""
+watch_service_memory
 python3 -u bench/login_parallel_load.py "$PORT" "$PRODUCT/Cert/server.crt" || VERDICT_FAILED=1
 python3 -u bench/login_flood_load.py "$PORT" "$PRODUCT/Cert/server.crt" "${2:-20}" || VERDICT_FAILED=1
+judge_service_memory "log-ins in parallel, strangers' and guessers'"
 start=$(date +%s.%N)
 kill -TERM "$pid"
 ended=no

@@ -98,7 +98,6 @@ ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/corvana-floods-XXXXXX")"
 SERVICE_PID=""
 NGINX_PID=""
-RSS_WATCH=""
 VERDICT_FAILED=""
 NORMAL_ROUND=0
 FLOOD_PIDS=()  # the stranger's processes
@@ -113,7 +112,7 @@ demo_on_free_port "$BIN" "$WORK"
 start_service() { start_demo_service "$BIN" "$1"; }  # extra [Server] lines
 stop_service() {
   stop_flood
-  stop_rss_watch
+  stop_memory_watch
   stop_nginx
   stop_demo_service
 }
@@ -284,28 +283,6 @@ PY
     FLOOD_PIDS+=($!)
   done
 }
-# The service's resident memory sampled every 0.25 s in the background from
-# now on, the highest kept in $WORK/peak; stop_rss_watch ends it and puts the
-# highest in PEAK.
-start_rss_watch() {
-  rss_kb >"$WORK/peak"
-  ( peak="$(cat "$WORK/peak")"
-    while kill -0 "$SERVICE_PID" 2>/dev/null; do
-      now="$(rss_kb)"
-      [ -n "$now" ] && [ "$now" -gt "$peak" ] && peak="$now" && echo "$peak" >"$WORK/peak"
-      sleep 0.25
-    done ) &
-  RSS_WATCH=$!
-}
-stop_rss_watch() {
-  if [ -n "$RSS_WATCH" ]; then
-    kill "$RSS_WATCH" 2>/dev/null || true
-    wait "$RSS_WATCH" 2>/dev/null || true
-    PEAK="$(cat "$WORK/peak")"
-  fi
-  RSS_WATCH=""
-}
-
 # Until the service holds `target` connections of the port (or of port $2),
 # 60 s at most.
 wait_held() {
@@ -361,24 +338,6 @@ judge_normal() {
   verdict "$1: normal client" "$([ "$WITHIN3" -ge "$need" ] && echo 1)" \
     "$WITHIN3 of $CALLS within 3 s, slowest $SLOWEST s ($STATUSES)" "$need of $CALLS within 3 s"
 }
-# The verdicts on the service's memory through scenario $1, its flood ended:
-# the highest at most twice BEFORE, and back within 25 % of BEFORE within
-# RSS_SETTLE s (sampled every second).
-judge_memory() {
-  local waited=0 now
-  stop_rss_watch
-  now="$(rss_kb)"
-  while [ "$now" -gt $(( BEFORE * 5 / 4 )) ] && [ "$waited" -lt "$RSS_SETTLE" ]; do
-    sleep 1
-    waited=$((waited + 1))
-    now="$(rss_kb)"
-  done
-  verdict "$1: highest memory" "$([ "$PEAK" -le $(( BEFORE * 2 )) ] && echo 1)" \
-    "$(mb "$PEAK") from $(mb "$BEFORE")" "at most twice"
-  verdict "$1: memory after the flood" "$([ "$now" -le $(( BEFORE * 5 / 4 )) ] && echo 1)" \
-    "$(mb "$now") after ${waited} s" "within 25 % of $(mb "$BEFORE") within $RSS_SETTLE s"
-}
-
 # A booking from 127.0.0.3 (a new guest each run), its request sent half, then
 # after a pause of BOOKING_PAUSE s the rest: "answer seconds".
 half_booking() {
@@ -463,13 +422,11 @@ own_v6_net() {
     sysctl -qw net.ipv6.ip_nonlocal_bind=1 2>/dev/null
 }
 
-# The service for a scenario (extra [Server] lines), its memory in BEFORE and
-# watched from then on.
+# The service for a scenario (extra [Server] lines), its memory watched from
+# then on.
 begin() {
   start_service "$1"
-  BEFORE="$(rss_kb)"
-  PEAK="$BEFORE"
-  start_rss_watch
+  watch_service_memory
 }
 
 show_normal() {  # "what the normal client went through"
@@ -593,7 +550,7 @@ for scenario in $ONLY; do
         echo "round $ROUND: $PIPE_CONNS connections from 10 addresses, each $PIPE_DEPTH requests of $PIPE_METHOD pipelined and no reply read:"
         echo "  connections the service held before the normal calls: $HELD, with $(( QUEUED / 1024 )) kB of replies in the kernel not taken"
         show_normal ""
-        echo "  resident memory before / highest so far / 5 s after the flood closed: $(mb "$ROUND_BEFORE") / $(mb "$(cat "$WORK/peak")") / $(mb "$(rss_kb)")"
+        echo "  resident memory before / highest so far / 5 s after the flood closed: $(mb "$ROUND_BEFORE") / $(mb "$(cat "$WORK/rss.peak")") / $(mb "$(rss_kb)")"
         judge_normal "pipe round $ROUND ($PIPE_CONNS connections each pipelining $PIPE_DEPTH requests, no reply read)"
       done
       ;;
@@ -647,7 +604,7 @@ for scenario in $ONLY; do
     *) echo "unknown scenario $scenario" >&2; exit 2 ;;
   esac
   if kill -0 "$SERVICE_PID" 2>/dev/null; then
-    judge_memory "$scenario"
+    judge_service_memory "$scenario"
   else
     tail -20 "$WORK/service.out" >&2
     verdict "$scenario: the service" 0 "ended during the flood" "running throughout"

@@ -192,6 +192,50 @@ stop_nginx() {
 # start_demo_service started.
 service_rss_kb() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$SERVICE_PID/status"; }
 
+# watch_service_memory: the resident memory of the service (SERVICE_PID) now
+# in RSS_BEFORE, and its highest from now on, sampled every 0.25 s in the
+# background into $WORK/rss.peak, until judge_service_memory.
+watch_service_memory() {
+  RSS_BEFORE="$(service_rss_kb)"
+  echo "$RSS_BEFORE" >"$WORK/rss.peak"
+  ( peak="$RSS_BEFORE"
+    while kill -0 "$SERVICE_PID" 2>/dev/null; do
+      now="$(service_rss_kb)"
+      [ -n "$now" ] && [ "$now" -gt "$peak" ] && peak="$now" && echo "$peak" >"$WORK/rss.peak"
+      sleep 0.25
+    done ) &
+  RSS_WATCH=$!
+}
+
+# stop_memory_watch: ends watch_service_memory's sampling, if it runs; the
+# highest it saw in RSS_PEAK.
+stop_memory_watch() {
+  if [ -n "${RSS_WATCH:-}" ]; then
+    kill "$RSS_WATCH" 2>/dev/null || true
+    wait "$RSS_WATCH" 2>/dev/null || true
+    RSS_PEAK="$(cat "$WORK/rss.peak")"
+  fi
+  RSS_WATCH=""
+}
+
+# judge_service_memory NAME: the memory verdicts once a load is over: the
+# highest since watch_service_memory at most twice RSS_BEFORE, and back within
+# 25 % of it within RSS_SETTLE s (default 60; sampled every second).
+judge_service_memory() {
+  local waited=0 now
+  stop_memory_watch
+  now="$(service_rss_kb)"
+  while [ "$now" -gt $(( RSS_BEFORE * 5 / 4 )) ] && [ "$waited" -lt "${RSS_SETTLE:-60}" ]; do
+    sleep 1
+    waited=$((waited + 1))
+    now="$(service_rss_kb)"
+  done
+  verdict "$1: highest memory" "$([ "$RSS_PEAK" -le $(( RSS_BEFORE * 2 )) ] && echo 1)" \
+    "$(( RSS_PEAK / 1024 )) MB from $(( RSS_BEFORE / 1024 )) MB" "at most twice"
+  verdict "$1: memory after" "$([ "$now" -le $(( RSS_BEFORE * 5 / 4 )) ] && echo 1)" \
+    "$(( now / 1024 )) MB after $waited s" "within 25 % of $(( RSS_BEFORE / 1024 )) MB within ${RSS_SETTLE:-60} s"
+}
+
 # verdict NAME OK FIGURE GOAL: one line for bench/attacks.sh, "PASS NAME:
 # FIGURE (goal GOAL)" when OK is 1, else FAIL; a FAIL is remembered in
 # VERDICT_FAILED (the load scripts exit 1 at their end when it is set).
