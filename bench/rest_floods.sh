@@ -429,6 +429,18 @@ begin() {
   watch_service_memory
 }
 
+# Once the service holds $1 connections (60 s at most) and $2 s more, the
+# normal client's calls, the connections held before and after them in HELD
+# and HELD_AFTER; then the flood ends.
+calls_while_held() {
+  wait_held "$1"
+  sleep "$2"
+  HELD="$(held)"
+  read -r ANSWERED FAILED SLOWEST WITHIN3 STATUSES < <(normal_calls)
+  HELD_AFTER="$(held)"
+  stop_flood
+}
+
 show_normal() {  # "what the normal client went through"
   echo "  normal client$1: $ANSWERED of $CALLS answered, $WITHIN3 within 3 s, $FAILED failed, slowest $SLOWEST s ($STATUSES)"
 }
@@ -482,16 +494,10 @@ for scenario in $ONLY; do
       [ "$scenario" = spreadbody ] && kind=slowbody
       start_spread "$kind" "$SPREAD" "$family"
       if [ "$scenario" = slash64 ]; then
-        wait_held 150  # one client's share is 200 (MaxConexionesPorIP)
-        sleep 10
+        calls_while_held 150 10  # one client's share is 200 (MaxConexionesPorIP)
       else
-        wait_held "$(( SPREAD * 9 / 10 ))"
-        sleep 5
+        calls_while_held "$(( SPREAD * 9 / 10 ))" 5
       fi
-      HELD="$(held)"
-      read -r ANSWERED FAILED SLOWEST WITHIN3 STATUSES < <(normal_calls)
-      HELD_AFTER="$(held)"
-      stop_flood
       label="a request header"
       [ "$scenario" = spreadbody ] && label="a body (after its header)"
       from="$SPREAD addresses"
@@ -569,12 +575,7 @@ for scenario in $ONLY; do
           from="$SPREAD IPv6 /64s of one /48, one connection each"
           start_spread paced "$SPREAD" v48 ;;
       esac
-      wait_held "$(( SPREAD * 9 / 10 ))"
-      sleep 5
-      HELD="$(held)"
-      read -r ANSWERED FAILED SLOWEST WITHIN3 STATUSES < <(normal_calls)
-      HELD_AFTER="$(held)"
-      stop_flood
+      calls_while_held "$(( SPREAD * 9 / 10 ))" 5
       echo "$from, each sending POST GuardarReserva (Content-Length 8000000) at 600 bytes a second, renewed as closed ($(opened) opened in all):"
       echo "  connections the service held before / after the normal calls: $HELD / $HELD_AFTER"
       show_normal ""
