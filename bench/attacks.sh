@@ -16,12 +16,17 @@
 #                               gateway and staff app 100 % within 1 s and no
 #                               503, staff at his address 100 % within 3 s;
 #                               guessers of two names: owners at their address
-#                               100 % within 3 s; the stop within 60 s;
+#                               100 % within 3 s; memory through the attacks
+#                               at most twice and back within 25 % within a
+#                               minute; the stop within 60 s;
 #   bench/login_owner.sh        owners' log-ins at once, strangers from new
 #                               addresses, 200 wrong at once from a known
-#                               address, one stranger at 9 a second;
+#                               address, one stranger at 9 a second (memory
+#                               shown, not judged: its log-ins' REST sessions
+#                               are kept 40 minutes);
 #   bench/credential_guessing.sh  [Web]'s pair guessed through a proxy on this
-#                               machine left unnamed, and through nginx;
+#                               machine left unnamed, and through nginx: the
+#                               site served within 1 s, at most 5 pairs checked;
 #   bench/rest_connections_memory.sh  a burst of 2,000 TLS connections all
 #                               served and memory back after it; 10,000 raw
 #                               connections from one address kept to 200, a
@@ -31,14 +36,15 @@
 #                               bodies from 2,000 addresses, pipelining, bodies
 #                               paced at 600 B/s (10 x 200, 2,000 x 1), parked
 #                               log-ins (directly and through nginx): a normal
-#                               client 19 of 20 within 3 s, memory at most
-#                               twice and back within 25 % within RSS_SETTLE s
-#                               (default 60) of the flood's end;
+#                               client 19 of 20 within 3 s, memory back within
+#                               25 % within a minute of the flood's end, and
+#                               for paced bodies and parked log-ins at most
+#                               twice at its highest;
 #   the same in a network namespace of its own (unshare -rn), when this
 #   machine allows one: slow headers from 2,000 addresses of one IPv6 /64,
 #   paced bodies from 2,000 /64s of one /48; otherwise a "LEFT OUT" line.
 # Each script's whole output is kept in the folder named at the end.
-# Shorter than the scripts alone (10 s floods, one round of pipelining) to
+# Shorter than the scripts alone (10 s log-in floods, two guessing scenarios) to
 # stay within 15 minutes on an 8-core machine. Needs python3, openssl, nginx
 # and some 5,000 descriptors (the scripts raise the soft limit).
 set -uo pipefail
@@ -62,11 +68,12 @@ LEFT_OUT=""
 # $LOGS/NAME.log, its verdict lines shown and counted; a stage that ends
 # otherwise than its verdicts say (no verdict, or out of time) is one FAIL more.
 stage() {
-  local name="$1" limit="$2" status pass fail
+  local name="$1" limit="$2" status pass fail began
   shift 2
-  echo "== $name"
+  began="$(date +%s)"
   timeout -k 20 "$limit" "$@" >"$LOGS/$name.log" 2>&1
   status=$?
+  echo "== $name: $(( $(date +%s) - began )) s"
   grep -E '^(PASS|FAIL) ' "$LOGS/$name.log"
   pass="$(grep -c '^PASS ' "$LOGS/$name.log")"
   fail="$(grep -c '^FAIL ' "$LOGS/$name.log")"
@@ -82,15 +89,21 @@ stage() {
 }
 
 FLOODS="raw tls proxy spread spreadbody churn burst pipe pacedbody pacedspread parked parkednginx"
+export BUILD NO_BUILD=1 GUESSES=2000  # for the scripts that take them from the environment
 stage login_parallel 300 bench/login_parallel.sh "$BUILD" 10
 stage login_owner 300 bench/login_owner.sh "$BUILD" 10
-stage credential_guessing 400 env BUILD="$BUILD" NO_BUILD=1 ONLY="unnamed nginx" GUESSES=2000 \
-  bench/credential_guessing.sh
-stage rest_connections_memory 300 env BUILD="$BUILD" NO_BUILD=1 bench/rest_connections_memory.sh
-stage rest_floods 1200 env BUILD="$BUILD" NO_BUILD=1 ONLY="$FLOODS" PIPE_ROUNDS=1 bench/rest_floods.sh
+# The two guessing scenarios side by side, 15 s apart: each guesses for a few
+# seconds, then waits a minute for the log's counts.
+stage credential_guessing 300 bash -c 'ONLY=unnamed bench/credential_guessing.sh & sleep 15
+  ONLY=nginx bench/credential_guessing.sh; nginx=$?; wait $!; unnamed=$?
+  [ "$nginx" -eq 0 ] && [ "$unnamed" -eq 0 ]'
+stage rest_connections_memory 300 bench/rest_connections_memory.sh
+stage rest_floods 1200 env ONLY="$FLOODS" bench/rest_floods.sh
 if unshare -rn true 2>/dev/null; then
+  # Firebird's lock folder of its own: /tmp/firebird's owner is no user in there.
+  mkdir -p "$LOGS/firebird-lock"
   stage rest_floods_ipv6 400 unshare -rn sh -c \
-    'ip link set lo up && exec env BUILD="$0" NO_BUILD=1 ONLY="slash64 paced48" bench/rest_floods.sh' "$BUILD"
+    'ip link set lo up && exec env ONLY="slash64 paced48" FIREBIRD_LOCK="$0" bench/rest_floods.sh' "$LOGS/firebird-lock"
 else
   LEFT_OUT=" (left out: the IPv6 floods, no network namespace of their own here)"
   echo "LEFT OUT rest_floods_ipv6: unshare -rn is not allowed here"

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The owner of an account against strangers' log-ins (bench/login_owner_load.py)
 # on the demo's service (embedded databases) on a free port: its verdict
-# lines, and the service's memory through it (scripts/demo.sh's
-# judge_service_memory); exits 1 when one failed.
+# lines (exits 1 when one failed), and the service's memory through it.
 #
 #   bench/login_owner.sh [BUILD_DIR] [SECONDS]
 #   (default: build and 20; needs CorvanaSvcService and corvana_make_demo)
@@ -17,5 +16,6 @@ start_demo_service "$build" ""
 VERDICT_FAILED=""
 watch_service_memory
 python3 -u bench/login_owner_load.py "$PORT" "$PRODUCT/Cert/server.crt" "${2:-20}" || VERDICT_FAILED=1
-judge_service_memory "owners against strangers' log-ins"
+# Shown, not judged: its log-ins leave REST sessions, kept for 40 idle minutes.
+judge_service_memory "owners against strangers' log-ins" shown
 [ -z "$VERDICT_FAILED" ]

@@ -27,7 +27,8 @@ Then one verdict line per figure (bench/verdict.py): the owners' log-ins at
 once all let in within 3 s; under the strangers the staff member and the
 guest from new addresses and the guest through the site 90 % within 3 s, the
 site's other calls 100 % within 1 s and no 503; at most 5 passwords checked
-of the 200 from the known address; under the one stranger every log-in of the
+of the 200 from the known address, and one more per wait of the bound
+that passed meanwhile; under the one stranger every log-in of the
 owner let in (within the name's longest wait). Exits 1 when one fails.
 """
 import json
@@ -186,11 +187,24 @@ def known_flood():
     print("3. 200 wrong staff log-ins at once from admin's known address")
     Tally("first").login("127.0.0.70", staff_login("admin", "admin"))
     flood = Tally("200 at once")
+    start = time.monotonic()
     at_once(200, lambda i: flood.login("127.0.0.70", staff_login("admin", "mala%d" % i)))
+    took = time.monotonic() - start
     checked = sum(n for t, n in flood.texts.items() if "incorrecta" in t)
     flood.show()
-    print("    passwords checked: %d (bound 5)" % checked)
-    return checked, flood.busy
+    print("    passwords checked: %d in %.1f s (bound 5, then one after each wait: 1 s, doubled up to 60 s)"
+          % (checked, took))
+    return checked, bound_after(took), flood.busy
+
+
+def bound_after(seconds):
+    """The passwords an address's bound lets be checked in SECONDS from its
+    first failure: 5 free, then one each time a wait (1 s, doubled per
+    failure up to 60 s) has passed since the last."""
+    allowed, waited, wait = 5, 0.0, 1.0
+    while waited + wait <= seconds:
+        allowed, waited, wait = allowed + 1, waited + wait, min(wait * 2, 60.0)
+    return allowed
 
 
 def nine_a_second():
@@ -213,7 +227,7 @@ def nine_a_second():
 def main():
     at_once_staff, at_once_web = parallel()
     others, staff, guest, site_guest = strangers()
-    checked, busy = known_flood()
+    checked, allowed, busy = known_flood()
     owner = nine_a_second()
     print("load average: %.2f %.2f %.2f" % os.getloadavg())
     share("owner's staff log-ins, 8 at once from one new address", at_once_staff.within3, at_once_staff.sent, 100, 3)
@@ -224,8 +238,8 @@ def main():
     share("staff member from a new address" + under, staff.within3, staff.sent, 90, 3)
     share("guest from a new address" + under, guest.within3, guest.sent, 90, 3)
     share("guest through the site" + under, site_guest.within3, site_guest.sent, 90, 3)
-    verdict("passwords checked of 200 wrong log-ins at once from the known address", checked <= 5,
-            "%d checked, %d answered 503" % (checked, busy), "at most 5 checked")
+    verdict("passwords checked of 200 wrong log-ins at once from the known address", checked <= allowed,
+            "%d checked, %d answered 503" % (checked, busy), "at most %d checked (5, then one per wait over)" % allowed)
     share("owner under one stranger at 9 a second (let in within the name's longest wait)", owner.inside,
           owner.sent, 100, owner.limit)
     return exit_status()

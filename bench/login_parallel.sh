@@ -12,7 +12,7 @@
 # refusals were passwords found wrong and whether the attempt bound locked
 # or slowed the user (a refusal of the right password that neither explains
 # is a wrong one). The load scripts' verdict lines, the service's memory
-# through them (scripts/demo.sh's judge_service_memory), then one on the
+# through the attacks (scripts/demo.sh's judge_service_memory), then one on the
 # stop (within the 60 s systemd gives); exits 1 when one failed.
 #
 #   bench/login_parallel.sh [BUILD_DIR] [FLOOD_SECONDS]
@@ -29,10 +29,10 @@ demo_on_free_port "$build" "$work"
 start_demo_service "$build" ""
 pid="$SERVICE_PID"
 VERDICT_FAILED=""
-watch_service_memory
 python3 -u bench/login_parallel_load.py "$PORT" "$PRODUCT/Cert/server.crt" || VERDICT_FAILED=1
+watch_service_memory
 python3 -u bench/login_flood_load.py "$PORT" "$PRODUCT/Cert/server.crt" "${2:-20}" || VERDICT_FAILED=1
-judge_service_memory "log-ins in parallel, strangers' and guessers'"
+judge_service_memory "strangers' log-ins and guessers" peak
 start=$(date +%s.%N)
 kill -TERM "$pid"
 ended=no

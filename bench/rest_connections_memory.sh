@@ -11,8 +11,10 @@
 #    then all of them close. Prints resident memory before, with the burst
 #    open and a few seconds after it closed (the memory the connections held
 #    goes back once they are gone).
-# 2. Flood: the default bounds (200 connections per address, 2000 in all);
-#    FLOOD raw TCP connections from 127.0.0.1, kept open, while a normal
+# 2. Flood: the default bounds (200 connections per address, 2000 in all),
+#    no proxy trusted (ProxiesDeConfianza=0.0.0.0/32: with the setting empty,
+#    this machine's addresses are trusted proxies, bounded by MaxConexiones
+#    alone); FLOOD raw TCP connections from 127.0.0.1, kept open, while a normal
 #    client calls once a second from 127.0.0.2. Prints how many connections the service kept,
 #    how long the normal calls took, and resident memory after the flood ends.
 #
@@ -124,8 +126,8 @@ verdict "connection burst: memory after it closed" "$([ "$SETTLED" -le $(( BEFOR
   "$(mb "$SETTLED") after $WAITED s" "within 25 % of $(mb "$BEFORE") within $RSS_SETTLE s"
 stop_service
 
-# ---- 2. flood, default bounds
-start_service ""
+# ---- 2. flood, default bounds, no proxy trusted
+start_service "ProxiesDeConfianza=0.0.0.0/32"
 BEFORE="$(rss_kb)"
 python3 - "$PORT" "$METHOD_PATH" "$FLOOD" >"$WORK/flood.out" <<'PY'
 import http.client, socket, ssl, sys, threading, time

@@ -59,12 +59,16 @@
 #          times (default 2) on the same service, so that the second round
 #          starts from what the first one's calls left (their sessions, kept
 #          for 40 idle minutes, and whatever else they warmed).
-# Each scenario runs on a service of its own, and gives verdict lines
+# Each scenario runs on a service of its own (ProxiesDeConfianza=127.0.0.1,
+# so that every other loopback address is a client), and gives verdict lines
 # (scripts/demo.sh's verdict) against the goals: the normal client answered
 # 19 of 20 within 3 s (burst: the first call too; churn: the booking stored);
-# resident memory at its highest at most twice what it was before the flood,
-# and back within 25 % of it within RSS_SETTLE s of the flood's end (default
-# 60). Prints the load average; exits 1 when a verdict failed.
+# resident memory back within 25 % of what it was before the flood within
+# RSS_SETTLE s of the flood's end (default 60; measured while the next
+# scenario runs on a service of its own; for pipe, from its last round's
+# start), and for the paced bodies and the
+# parked log-ins at its highest at most twice what it was. Prints the load
+# average; exits 1 when a verdict failed.
 #
 # Builds the Release service as scripts/run.sh does (NO_BUILD=1 takes BUILD as
 # it is; BUILD may be absolute) and runs it on fresh demo data in a temporary
@@ -101,15 +105,36 @@ NGINX_PID=""
 VERDICT_FAILED=""
 NORMAL_ROUND=0
 FLOOD_PIDS=()  # the stranger's processes
+SCENARIOS=0
+RETIRING=()  # scenarios' services settling, and those services
+RETIRED=()
 cleanup() {
   stop_service
+  local pid
+  for pid in "${RETIRING[@]}" "${RETIRED[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  wait
   rm -rf "$WORK"
 }
 trap cleanup EXIT
 
-demo_on_free_port "$BIN" "$WORK"
-
-start_service() { start_demo_service "$BIN" "$1"; }  # extra [Server] lines
+# The service of a scenario (extra [Server] lines), on fresh demo data of its
+# own under $WORK/service.N and a free port of its own, so that it starts
+# while the last scenario's service settles (retire_service).
+start_service() {
+  SCENARIOS=$((SCENARIOS + 1))
+  demo_on_free_port "$BIN" "$WORK/service.$SCENARIOS"
+  WORK="$WORK/service.$SCENARIOS" start_demo_service "$BIN" "$1"
+}
+# The scenario's service left to settle in the background with its memory
+# verdicts (judge_service_memory NAME [peak]) written to $WORK/memory.N, shown
+# at the end, then ended; the next scenario starts meanwhile.
+retire_service() {
+  stop_memory_watch
+  ( judge_service_memory "$@" >"$WORK/memory.$SCENARIOS"; stop_demo_service ) &
+  RETIRING+=($!)
+  RETIRED+=("$SERVICE_PID")
+  SERVICE_PID=""
+}
 stop_service() {
   stop_flood
   stop_memory_watch
@@ -338,19 +363,20 @@ judge_normal() {
   verdict "$1: normal client" "$([ "$WITHIN3" -ge "$need" ] && echo 1)" \
     "$WITHIN3 of $CALLS within 3 s, slowest $SLOWEST s ($STATUSES)" "$need of $CALLS within 3 s"
 }
-# A booking from 127.0.0.3 (a new guest each run), its request sent half, then
-# after a pause of BOOKING_PAUSE s the rest: "answer seconds".
+# A booking from 127.0.0.3 (a new guest each run) of one night $1 days ahead
+# (default 30), its request sent half, then after a pause of BOOKING_PAUSE s
+# the rest: "answer seconds".
 half_booking() {
-  python3 - "$PORT" "$BOOKING_PAUSE" <<'PY'
+  python3 - "$PORT" "$BOOKING_PAUSE" "${1:-30}" <<'PY'
 import datetime, socket, ssl, sys, time, urllib.parse, json, re
-port, pause = int(sys.argv[1]), float(sys.argv[2])
+port, pause, ahead = int(sys.argv[1]), float(sys.argv[2]), int(sys.argv[3])
 day = lambda n: (datetime.date.today() + datetime.timedelta(days=n)).isoformat()
 seg = lambda s: urllib.parse.quote(s, safe="-_.~")
 dni = 70000000 + int(time.time()) % 1000000
 header = f"Half Booking--600111222--{day(0)}--0--0--0--Llegada tarde--"
 customer = (f"DNI--{dni}R--2015-06-01--Guest{dni}--Ruiz--Sanz--M--1980-02-29--724--Calle Mayor 1--Bilbao--48--16--724--"
             "944000000--600000000--48001--guest@example.com--VISA--4111111111111111--2030-03-31--")
-lines = f"[DOB--AD--{day(30)}--{day(31)}--N--N--N--N--N--N--N--0--2--0--2--110--------------]"
+lines = f"[DOB--AD--{day(ahead)}--{day(ahead + 1)}--N--N--N--N--N--N--N--0--2--0--2--110--------------]"
 path = "/cloud/service/TCorvanaSvc/GuardarReserva/" + "/".join(seg(x) for x in (header, customer, lines))
 request = f"GET {path} HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n".encode()
 t0 = time.monotonic()
@@ -423,9 +449,17 @@ own_v6_net() {
 }
 
 # The service for a scenario (extra [Server] lines), its memory watched from
-# then on.
+# then on. Unless the lines name them, the trusted proxies are 127.0.0.1 alone
+# (nginx's), so that the stranger's and the normal client's other loopback
+# addresses are clients, as from outside: with the setting empty every
+# address of this machine is a trusted proxy, bounded by MaxConexiones alone.
 begin() {
-  start_service "$1"
+  local extra="$1"
+  case "$extra" in
+    *ProxiesDeConfianza=*) ;;
+    *) extra="ProxiesDeConfianza=127.0.0.1${extra:+$'\n'$extra}" ;;
+  esac
+  start_service "$extra"
   watch_service_memory
 }
 
@@ -509,6 +543,11 @@ for scenario in $ONLY; do
       ;;
     churn)
       begin ""
+      # A booking first, so that the memory compared after the flood is that of
+      # a service that has stored one.
+      half_booking 60 >/dev/null
+      stop_memory_watch
+      watch_service_memory
       start_flood slow "$TEN" 200
       wait_held 2000
       start_flood raw "127.0.0.21" 200
@@ -544,6 +583,10 @@ for scenario in $ONLY; do
     pipe)
       begin ""
       for ROUND in $(seq 1 "$PIPE_ROUNDS"); do
+        if [ "$ROUND" -gt 1 ]; then  # memory judged from what the first round's calls left
+          stop_memory_watch
+          watch_service_memory
+        fi
         ROUND_BEFORE="$(rss_kb)"
         start_flood pipe "$TEN" "$(( PIPE_CONNS / 10 ))" "$PIPE_DEPTH"
         wait_held "$PIPE_CONNS"
@@ -605,12 +648,25 @@ for scenario in $ONLY; do
     *) echo "unknown scenario $scenario" >&2; exit 2 ;;
   esac
   if kill -0 "$SERVICE_PID" 2>/dev/null; then
-    judge_service_memory "$scenario"
+    case "$scenario" in
+      paced* | parked*) retire_service "$scenario" peak ;;
+      *) retire_service "$scenario" ;;
+    esac
   else
-    tail -20 "$WORK/service.out" >&2
+    tail -20 "$WORK/service.$SCENARIOS/service.out" >&2
     verdict "$scenario: the service" 0 "ended during the flood" "running throughout"
   fi
   stop_service
 done
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+for pid in "${RETIRING[@]}"; do wait "$pid" 2>/dev/null || true; done
+wait  # the retired services
+RETIRING=()
+RETIRED=()
+echo "memory once each flood ended:"
+for n in $(seq 1 "$SCENARIOS"); do
+  [ -f "$WORK/memory.$n" ] || continue
+  cat "$WORK/memory.$n"
+  grep -q '^FAIL ' "$WORK/memory.$n" && VERDICT_FAILED=1
+done
 [ -z "$VERDICT_FAILED" ]

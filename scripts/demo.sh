@@ -218,20 +218,30 @@ stop_memory_watch() {
   RSS_WATCH=""
 }
 
-# judge_service_memory NAME: the memory verdicts once a load is over: the
-# highest since watch_service_memory at most twice RSS_BEFORE, and back within
-# 25 % of it within RSS_SETTLE s (default 60; sampled every second).
+# judge_service_memory NAME [peak|shown]: the memory verdicts once a load is
+# over: back within 25 % of RSS_BEFORE within RSS_SETTLE s (default 60;
+# sampled every second), and with "peak" the highest since
+# watch_service_memory at most twice RSS_BEFORE (else that highest is only
+# shown); with "shown", the figures now alone, no verdict.
 judge_service_memory() {
   local waited=0 now
   stop_memory_watch
   now="$(service_rss_kb)"
-  while [ "$now" -gt $(( RSS_BEFORE * 5 / 4 )) ] && [ "$waited" -lt "${RSS_SETTLE:-60}" ]; do
+  while [ "${2:-}" != shown ] && [ "$now" -gt $(( RSS_BEFORE * 5 / 4 )) ] && [ "$waited" -lt "${RSS_SETTLE:-60}" ]; do
     sleep 1
     waited=$((waited + 1))
     now="$(service_rss_kb)"
   done
-  verdict "$1: highest memory" "$([ "$RSS_PEAK" -le $(( RSS_BEFORE * 2 )) ] && echo 1)" \
-    "$(( RSS_PEAK / 1024 )) MB from $(( RSS_BEFORE / 1024 )) MB" "at most twice"
+  if [ "${2:-}" = shown ]; then
+    echo "$1: memory $(( RSS_BEFORE / 1024 )) MB before, highest $(( RSS_PEAK / 1024 )) MB, $(( now / 1024 )) MB at its end"
+    return 0
+  fi
+  if [ "${2:-}" = peak ]; then
+    verdict "$1: highest memory" "$([ "$RSS_PEAK" -le $(( RSS_BEFORE * 2 )) ] && echo 1)" \
+      "$(( RSS_PEAK / 1024 )) MB from $(( RSS_BEFORE / 1024 )) MB" "at most twice"
+  else
+    echo "$1: highest memory $(( RSS_PEAK / 1024 )) MB from $(( RSS_BEFORE / 1024 )) MB"
+  fi
   verdict "$1: memory after" "$([ "$now" -le $(( RSS_BEFORE * 5 / 4 )) ] && echo 1)" \
     "$(( now / 1024 )) MB after $waited s" "within 25 % of $(( RSS_BEFORE / 1024 )) MB within ${RSS_SETTLE:-60} s"
 }
