@@ -92,9 +92,9 @@ FLOODS="raw tls proxy spread spreadbody churn burst pipe pacedbody pacedspread p
 export BUILD NO_BUILD=1 GUESSES=2000  # for the scripts that take them from the environment
 stage login_parallel 300 bench/login_parallel.sh "$BUILD" 10
 stage login_owner 300 bench/login_owner.sh "$BUILD" 10
-# The two guessing scenarios side by side, 15 s apart: each guesses for a few
+# The two guessing scenarios side by side, 10 s apart: each guesses for a few
 # seconds, then waits a minute for the log's counts.
-stage credential_guessing 300 bash -c 'ONLY=unnamed bench/credential_guessing.sh & sleep 15
+stage credential_guessing 300 bash -c 'ONLY=unnamed bench/credential_guessing.sh & sleep 10
   ONLY=nginx bench/credential_guessing.sh; nginx=$?; wait $!; unnamed=$?
   [ "$nginx" -eq 0 ] && [ "$unnamed" -eq 0 ]'
 stage rest_connections_memory 300 bench/rest_connections_memory.sh

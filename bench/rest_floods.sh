@@ -42,10 +42,10 @@
 #   parkednginx  the same through nginx on this machine in front of the
 #          service (docs/OPERATIONS.md's set-up), the normal client too;
 # while the flood holds its connections, a normal client makes CALLS calls of
-# GetTiposTarjeta, one every half second, each on a new TLS connection from a
-# new address (127.3.x.y; through the proxy, a new X-Forwarded-For) waiting at
-# most CALL_LIMIT s (default 10), and the script prints how many were answered,
-# within 3 s, and the slowest.
+# GetTiposTarjeta, one every quarter of a second, each on a new TLS connection
+# from a new address (127.3.x.y; through the proxy, a new X-Forwarded-For)
+# waiting at most CALL_LIMIT s (default 10), and the script prints how many
+# were answered, within 3 s, and the slowest.
 #   burst  2,000 raw TCP connections from 10 addresses opened at once and held;
 #          prints how long the first call after them takes (on a new TLS
 #          connection from 127.0.0.2), then CALLS calls as above.
@@ -317,8 +317,8 @@ wait_held() {
   done
 }
 
-# CALLS calls, one every half second, each on a new connection from a new
-# address (127.3.x.y), or when $1 is "proxy" from 127.0.0.1 with a new
+# CALLS calls, one every quarter of a second, each on a new connection from a
+# new address (127.3.x.y), or when $1 is "proxy" from 127.0.0.1 with a new
 # X-Forwarded-For; to port $2 when given (nginx's), else the service's:
 # "answered failed slowest-seconds within-3-s statuses".
 normal_calls() {
@@ -349,7 +349,7 @@ threads = []
 for i in range(calls):
     threads.append(threading.Thread(target=call, args=(i,)))
     threads[-1].start()
-    time.sleep(0.5)
+    time.sleep(0.25)
 for t in threads:
     t.join()
 print(len(times), calls - len(times), f"{max(times):.2f}" if times else "-", sum(t <= 3.0 for t in times),
@@ -590,7 +590,7 @@ for scenario in $ONLY; do
         ROUND_BEFORE="$(rss_kb)"
         start_flood pipe "$TEN" "$(( PIPE_CONNS / 10 ))" "$PIPE_DEPTH"
         wait_held "$PIPE_CONNS"
-        sleep 10
+        sleep 5
         HELD="$(held)"
         QUEUED="$(queued)"
         read -r ANSWERED FAILED SLOWEST WITHIN3 STATUSES < <(normal_calls)

@@ -1,6 +1,8 @@
 # Shared by scripts/run.sh and the benchmarks that run the real service:
-# the Release build of the service and the demo data. Source it; it defines
-# functions (and the folder it is in) only.
+# the Release build of the service and the demo data, nginx in front of it,
+# its memory through a load, and the load scripts' verdict lines for
+# bench/attacks.sh. Source it; it defines functions (and the folder it is in)
+# only.
 
 DEMO_SCRIPTS="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
