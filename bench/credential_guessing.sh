@@ -27,6 +27,11 @@
 # pair checked ("Credenciales incorrectas de [Web] desde ..."), which the log
 # writes once a minute per address and counts the rest of; so each scenario
 # waits out that minute before it reads the log. Prints the load average.
+# Each scenario then gives verdict lines (scripts/demo.sh's verdict): the site
+# served every call within 1 s; the guesses checked at most 5 per guesser
+# (one, proxy, unnamed, nginx: one guesser's address) or past the first 50 at
+# most one a second (many); leftout's guesses are each compared, by design.
+# Exits 1 when one fails.
 #
 # Builds the Release service as scripts/run.sh does (NO_BUILD=1 takes BUILD as
 # it is; BUILD may be absolute) and runs it on fresh demo data in a temporary
@@ -47,10 +52,7 @@ bench_service_bin "$ROOT"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/corvana-guessing-XXXXXX")"
 SERVICE_PID=""
 NGINX_PID=""
-stop_nginx() {
-  [ -n "$NGINX_PID" ] && kill "$NGINX_PID" 2>/dev/null && wait "$NGINX_PID" 2>/dev/null || true
-  NGINX_PID=""
-}
+VERDICT_FAILED=""
 cleanup() {
   stop_nginx
   stop_demo_service
@@ -87,31 +89,24 @@ if "[Web]" not in (x.strip() for x in lines):
 open(path, "w", encoding="latin-1", newline="").write("\r\n".join(out))
 PY
 
-# nginx on this machine in front of the service, on a free port of its own
-# (in NGINX_PORT), as docs/OPERATIONS.md's "Behind a reverse proxy" sets it up.
-start_nginx() {
-  [ -x "$NGINX_BIN" ] || { echo "nginx not found (package nginx-light)" >&2; exit 2; }
-  prepare_nginx "$WORK"
-  { nginx_config_head "$WORK" 2
-    cat <<CONF
-  upstream corvana { server 127.0.0.1:$PORT; keepalive 32; }
-  server {
-    listen 127.0.0.1:$NGINX_PORT ssl;
-    ssl_certificate $PRODUCT/Cert/server.crt;
-    ssl_certificate_key $PRODUCT/Cert/server.key;
-    ssl_protocols TLSv1.2;
-    location /cloud/ {
-      proxy_pass https://corvana;
-      proxy_http_version 1.1;
-      proxy_set_header Connection "";
-      proxy_set_header X-Forwarded-For \$proxy_add_x_forwarded_for;
-      proxy_set_header Forwarded "";
-    }
-  }
-}
-CONF
-  } >"$WORK/nginx/nginx.conf"
-  start_nginx_conf "$NGINX_BIN" "$WORK"
+# The verdicts on a scenario, from the attack's and the log's figures.
+judge_guessing() {
+  local scenario="$1" served="" calls="" slowest="" total="" took=""
+  read -r served calls slowest < <(sed -n 's/^site: \([0-9]*\) of \([0-9]*\) served, slowest \([0-9.]*\) s.*/\1 \2 \3/p' "$WORK/attack.out") || true
+  verdict "section guessing ($scenario): the booking site" \
+    "$([ "$served" = "$calls" ] && python3 -c "import sys; sys.exit(0 if $slowest <= 1.0 else 1)" && echo 1)" \
+    "$served of $calls served, slowest $slowest s" "all within 1 s"
+  total="$(sed -n 's/^checked in all: //p' "$WORK/checked.out")"
+  case "$scenario" in
+    one | proxy | unnamed | nginx)
+      verdict "section guessing ($scenario): wrong pairs checked" "$([ "$total" -le 5 ] && echo 1)" \
+        "$total of $(sed -n 's/^guesses: \([0-9]*\) .*/\1/p' "$WORK/attack.out")" "at most 5" ;;
+    many)
+      took="$(sed -n 's/^seconds: //p' "$WORK/attack.out")"
+      verdict "section guessing (many): wrong pairs checked past the first 50" \
+        "$(python3 -c "import sys; sys.exit(0 if $total - 50 <= $took + 1 else 1)" && echo 1)" \
+        "$(( total > 50 ? total - 50 : 0 )) in $took s" "at most one a second" ;;
+  esac
 }
 
 for scenario in $ONLY; do
@@ -126,7 +121,7 @@ for scenario in $ONLY; do
   start_demo_service "$BIN" "$extra"
   TARGET_PORT="$PORT"
   if [ "$scenario" = nginx ]; then
-    start_nginx
+    start_nginx_in_front "$NGINX_BIN" "$WORK"
     TARGET_PORT="$NGINX_PORT"
   fi
   case "$scenario" in
@@ -156,8 +151,10 @@ PY
     took="$(sed -n 's/^seconds: //p' "$WORK/attack.out")"
     python3 -c "t=$total; s=$took; print(f'  checked past the first 50: {max(0, t - 50)} in {s:.1f} s ({max(0, t - 50) / s:.2f} a second)')"
   fi
+  judge_guessing "$scenario"
   kill -0 "$SERVICE_PID" 2>/dev/null || { echo "the service ended" >&2; cat "$WORK/service.out" >&2; exit 1; }
   stop_nginx
   stop_demo_service
 done
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+[ -z "$VERDICT_FAILED" ]

@@ -2,10 +2,11 @@
 """Strangers' log-ins against the service's own clients, on a running service.
 
     login_flood_load.py PORT CA_FILE [SECONDS] [COMPANY]
+    (STRANGERS=1000 in the environment: that many strangers in the flood)
 
 Two attacks of SECONDS each (default 20), every call waiting at most 10 s:
 
-1. A flood: 200 strangers, each from a loopback address of its own
+1. A flood: STRANGERS strangers (default 200), each from a loopback address of its own
    (127.1.x.y), each keeping one log-in in flight at all times with a random
    name and a wrong password, half the staff app's (LoginBDString), half the
    booking site's (HacerLogin). Meanwhile the booking site (free room types,
@@ -20,7 +21,11 @@ Two attacks of SECONDS each (default 20), every call waiting at most 10 s:
 
 Prints, per caller: calls sent, answered, answered with 200 / 503 / other,
 the slowest answer, and for the log-ins those let in (within 3 s) and the
-texts of the others; then the load average.
+texts of the others; then the load average. Then one verdict line per caller
+against its goal (bench/verdict.py): during the flood the site, the gateway
+and the staff app answered 100 % within 1 s and no 503, the staff member at
+his address let in 100 % within 3 s; during the guessers each owner at his
+address let in 100 % within 3 s. Exits 1 when one fails.
 """
 import json
 import os
@@ -31,12 +36,14 @@ import time
 import urllib.parse
 
 import app_client
+from verdict import exit_status, share, verdict
 
 PORT = int(sys.argv[1])
 CA = sys.argv[2]
 SECONDS = float(sys.argv[3]) if len(sys.argv) > 3 else 20.0
 COMPANY = sys.argv[4] if len(sys.argv) > 4 else "Hotel Corvana Demo"
 LIMIT = 10.0
+STRANGERS = int(os.environ.get("STRANGERS", "200"))
 seg = lambda s: urllib.parse.quote(s, safe="")
 
 
@@ -66,7 +73,7 @@ class Tally:
     def __init__(self, name):
         self.name = name
         self.lock = threading.Lock()
-        self.sent = self.answered = self.ok = self.busy = self.other = self.inside = self.within3 = 0
+        self.sent = self.answered = self.ok = self.busy = self.other = self.inside = self.within3 = self.within1 = 0
         self.slowest = 0.0
         self.texts = {}
 
@@ -88,6 +95,7 @@ class Tally:
             self.slowest = max(self.slowest, seconds)
             if status == 200:
                 self.ok += 1
+                self.within1 += seconds <= 1.0
             elif status == 503:
                 self.busy += 1
             else:
@@ -109,6 +117,15 @@ class Tally:
         print(line)
         for text, n in sorted(self.texts.items(), key=lambda x: -x[1])[:4]:
             print("    %6d x %s" % (n, text))
+
+    def answered_within_1s(self, name):
+        """The verdict on its calls: all answered within 1 s, none 503."""
+        share(name, self.within1, self.sent, 100, 1)
+        verdict(name + " (503)", self.busy == 0, "%d answered 503" % self.busy, "none")
+
+    def let_in_within_3s(self, name):
+        """The verdict on its log-ins: all let in within 3 s."""
+        share(name, self.within3, self.sent, 100, 3)
 
 
 def until(end, work):
@@ -154,7 +171,7 @@ def others(end):
 
 
 def flood():
-    print("1. %d strangers' log-ins in flight for %.0f s, random names, wrong passwords" % (200, SECONDS))
+    print("1. %d strangers' log-ins in flight for %.0f s, random names, wrong passwords" % (STRANGERS, SECONDS))
     staff = Tally("staff member's log-ins")
     if not staff.call(client("127.0.0.50"), staff_login("recepcion", "recepcion"), login=True):
         print("    the staff member's first log-in failed")
@@ -162,7 +179,7 @@ def flood():
     strangers = Tally("strangers' log-ins")
     end = time.monotonic() + SECONDS
     threads = []
-    for i in range(200):
+    for i in range(STRANGERS):
         c = client("127.1.%d.%d" % (i // 200, 1 + i % 200))
 
         def work(c=c, i=i):
@@ -180,6 +197,7 @@ def flood():
     for t in tallies:
         t.show()
     staff.show(True)
+    return tallies, staff
 
 
 def guessers():
@@ -210,6 +228,7 @@ def guessers():
     strangers.show(True)
     staff.show(True)
     web.show(True)
+    return staff, web
 
 
 def main():
@@ -221,9 +240,17 @@ def main():
     print("0. alone, 3 s")
     for t in tallies:
         t.show()
-    flood()
-    guessers()
+    (site, gateway, app), staff = flood()
+    owner, guest = guessers()
     print("load average: %.2f %.2f %.2f" % os.getloadavg())
+    under = "under %d strangers' log-ins" % STRANGERS
+    site.answered_within_1s("booking site " + under)
+    gateway.answered_within_1s("payment gateway " + under)
+    app.answered_within_1s("staff app " + under)
+    staff.let_in_within_3s("staff member at his address " + under)
+    owner.let_in_within_3s("staff member at his address under 20 guessers of his name")
+    guest.let_in_within_3s("web guest at her address under 20 guessers of her name")
+    return exit_status()
 
 
-main()
+sys.exit(main())

@@ -15,12 +15,21 @@ within 3 s), the other answers' texts, the 503s; then the load average.
    site, the gateway and the search calling meanwhile. recepcion logs in
    from a new address every half second; marta from a new address, and
    marta through the site (the site's address), every half second.
-3. 200 wrong staff log-ins of recepcion at once from the address where he
-   logged in: how many passwords were checked (answered "incorrecta") against
-   the address's bound of 5, and 503s.
+3. 200 wrong staff log-ins of admin at once from the address where he logged
+   in: how many passwords were checked (answered "incorrecta") against the
+   address's bound of 5, and 503s (another name than recepcion's, so that
+   its failures leave phase 4 alone).
 4. For SECONDS: one stranger at about 9 wrong staff log-ins a second on
    recepcion, each from a new address; recepcion from a new address every
    2 s.
+
+Then one verdict line per figure (bench/verdict.py): the owners' log-ins at
+once all let in within 3 s; under the strangers the staff member and the
+guest from new addresses and the guest through the site 90 % within 3 s, the
+site's other calls 100 % within 1 s and no 503; at most 5 passwords checked
+of the 200 from the known address, and one more per wait of the bound
+that passed meanwhile; under the one stranger every log-in of the
+owner let in (within the name's longest wait). Exits 1 when one fails.
 """
 import json
 import os
@@ -31,6 +40,7 @@ import time
 import urllib.parse
 
 import app_client
+from verdict import exit_status, share, verdict
 
 PORT = int(sys.argv[1])
 CA = sys.argv[2]
@@ -61,7 +71,7 @@ def web_login(email, password):
 class Tally:
     def __init__(self, name, limit=LIMIT):
         self.name, self.limit, self.lock = name, limit, threading.Lock()
-        self.sent = self.inside = self.within3 = self.busy = 0
+        self.sent = self.inside = self.within3 = self.within1 = self.busy = 0
         self.slowest_in = 0.0
         self.texts = {}
 
@@ -90,6 +100,7 @@ class Tally:
             if inside:
                 self.inside += 1
                 self.within3 += seconds <= 3.0
+                self.within1 += seconds <= 1.0
                 self.slowest_in = max(self.slowest_in, seconds)
             else:
                 self.texts[text[:80]] = self.texts.get(text[:80], 0) + 1
@@ -134,6 +145,7 @@ def parallel():
         source = new_address("127.4")
         at_once(20, lambda i: web.login(source, web_login("marta@example.com", "marta2026")))
     web.show()
+    return staff, web
 
 
 def strangers():
@@ -168,18 +180,31 @@ def strangers():
         t.join()
     for t in (theirs, others, staff, guest, site_guest):
         t.show()
+    return others, staff, guest, site_guest
 
 
 def known_flood():
-    print("3. 200 wrong staff log-ins at once from recepcion's known address")
-    Tally("first").login("127.0.0.70", staff_login("recepcion", "recepcion"))
+    print("3. 200 wrong staff log-ins at once from admin's known address")
+    Tally("first").login("127.0.0.70", staff_login("admin", "admin"))
     flood = Tally("200 at once")
-    at_once(200, lambda i: flood.login("127.0.0.70", staff_login("recepcion", "mala%d" % i)))
+    start = time.monotonic()
+    at_once(200, lambda i: flood.login("127.0.0.70", staff_login("admin", "mala%d" % i)))
+    took = time.monotonic() - start
     checked = sum(n for t, n in flood.texts.items() if "incorrecta" in t)
     flood.show()
-    print("    passwords checked: %d (bound 5)" % checked)
-    time.sleep(61)  # the address's wait over
-    Tally("after").login("127.0.0.70", staff_login("recepcion", "recepcion"))
+    print("    passwords checked: %d in %.1f s (bound 5, then one after each wait: 1 s, doubled up to 60 s)"
+          % (checked, took))
+    return checked, bound_after(took), flood.busy
+
+
+def bound_after(seconds):
+    """The passwords an address's bound lets be checked in SECONDS from its
+    first failure: 5 free, then one each time a wait (1 s, doubled per
+    failure up to 60 s) has passed since the last."""
+    allowed, waited, wait = 5, 0.0, 1.0
+    while waited + wait <= seconds:
+        allowed, waited, wait = allowed + 1, waited + wait, min(wait * 2, 60.0)
+    return allowed
 
 
 def nine_a_second():
@@ -196,14 +221,28 @@ def nine_a_second():
     staff.show()
     checked = sum(n for t, n in theirs.texts.items() if "incorrecta" in t)
     print("    stranger's passwords checked: %d in %.0f s" % (checked, SECONDS))
+    return staff
 
 
 def main():
-    parallel()
-    strangers()
-    known_flood()
-    nine_a_second()
+    at_once_staff, at_once_web = parallel()
+    others, staff, guest, site_guest = strangers()
+    checked, allowed, busy = known_flood()
+    owner = nine_a_second()
     print("load average: %.2f %.2f %.2f" % os.getloadavg())
+    share("owner's staff log-ins, 8 at once from one new address", at_once_staff.within3, at_once_staff.sent, 100, 3)
+    share("owner's web log-ins, 20 at once from one new address", at_once_web.within3, at_once_web.sent, 100, 3)
+    under = " under 40 strangers' log-ins from new addresses"
+    share("site, gateway and search" + under, others.within1, others.sent, 100, 1)
+    verdict("site, gateway and search" + under + " (503)", others.busy == 0, "%d answered 503" % others.busy, "none")
+    share("staff member from a new address" + under, staff.within3, staff.sent, 90, 3)
+    share("guest from a new address" + under, guest.within3, guest.sent, 90, 3)
+    share("guest through the site" + under, site_guest.within3, site_guest.sent, 90, 3)
+    verdict("passwords checked of 200 wrong log-ins at once from the known address", checked <= allowed,
+            "%d checked, %d answered 503" % (checked, busy), "at most %d checked (5, then one per wait over)" % allowed)
+    share("owner under one stranger at 9 a second (let in within the name's longest wait)", owner.inside,
+          owner.sent, 100, owner.limit)
+    return exit_status()
 
 
-main()
+sys.exit(main())

@@ -11,7 +11,9 @@
 # end (systemd gives it 60 s). The service's log then says how many of the
 # refusals were passwords found wrong and whether the attempt bound locked
 # or slowed the user (a refusal of the right password that neither explains
-# is a wrong one).
+# is a wrong one). The load scripts' verdict lines, the service's memory
+# through the attacks (scripts/demo.sh's judge_service_memory), then one on the
+# stop (within the 60 s systemd gives); exits 1 when one failed.
 #
 #   bench/login_parallel.sh [BUILD_DIR] [FLOOD_SECONDS]
 #   (default: build and 20; needs CorvanaSvcService and corvana_make_demo)
@@ -19,18 +21,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$(realpath "${1:-build}")"
 . scripts/demo.sh
-work="$(mktemp -d)"
+WORK="$(mktemp -d)"
+work="$WORK"
 pid=""
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'stop_memory_watch; [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 demo_on_free_port "$build" "$work"
-"$build/CorvanaSvcService" >"$work/service.out" 2>&1 &
-pid=$!
-for _ in $(seq 1 100); do
-  python3 -c "import socket,sys; socket.create_connection(('127.0.0.1', $PORT), 0.2)" 2>/dev/null && break
-  sleep 0.2
-done
-python3 -u bench/login_parallel_load.py "$PORT" "$PRODUCT/Cert/server.crt"
-python3 -u bench/login_flood_load.py "$PORT" "$PRODUCT/Cert/server.crt" "${2:-20}"
+start_demo_service "$build" ""
+pid="$SERVICE_PID"
+VERDICT_FAILED=""
+python3 -u bench/login_parallel_load.py "$PORT" "$PRODUCT/Cert/server.crt" || VERDICT_FAILED=1
+watch_service_memory
+python3 -u bench/login_flood_load.py "$PORT" "$PRODUCT/Cert/server.crt" "${2:-20}" || VERDICT_FAILED=1
+judge_service_memory "strangers' log-ins and guessers" peak
 start=$(date +%s.%N)
 kill -TERM "$pid"
 ended=no
@@ -47,4 +49,6 @@ if [ -n "$log" ]; then
   echo "windows locked by the attempt bound (log): $(grep -ac "Acceso rechazado durante 15 minutos" "$log" || true)"
   echo "names slowed by the attempt bound (log): $(grep -ac "Acceso frenado" "$log" || true)"
 fi
-[ "$ended" = yes ] || exit 1
+verdict "the service's stop after SIGTERM" "$([ "$ended" = yes ] && python3 -c "import sys; sys.exit(0 if $stop <= 60 else 1)" && echo 1)" \
+  "$([ "$ended" = yes ] && echo "ended" || echo "still running") after $stop s" "ended within 60 s"
+[ -z "$VERDICT_FAILED" ]

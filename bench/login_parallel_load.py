@@ -13,7 +13,9 @@ with any other text (the engine's), 503s, and the slowest answer; then the
 load average. A refusal of the right password is either the attempt bound
 (more attempts of the user in flight from the address than it takes) or a
 wrong one: the service's log tells them apart (bench/login_parallel.sh counts
-its lines of passwords found wrong).
+its lines of passwords found wrong). Then one verdict line per phase
+(bench/verdict.py): every log-in accepted within 5 s, none refused, none 503.
+Exits 1 when one fails.
 """
 import json
 import os
@@ -23,6 +25,7 @@ import time
 import urllib.parse
 
 import app_client
+from verdict import exit_status, share
 
 PORT = int(sys.argv[1])
 CA = sys.argv[2]
@@ -149,6 +152,9 @@ def main():
     for t in (parallel, burst, other, after):
         t.show()
     print("load average: %.2f %.2f %.2f" % os.getloadavg())
+    for t in (parallel, burst, other, after):
+        share("one user's parallel log-ins, " + t.name + ", accepted", t.ok, t.sent, 100, 5)
+    return exit_status()
 
 
-main()
+sys.exit(main())

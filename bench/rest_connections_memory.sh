@@ -11,13 +11,20 @@
 #    then all of them close. Prints resident memory before, with the burst
 #    open and a few seconds after it closed (the memory the connections held
 #    goes back once they are gone).
-# 2. Flood: the default bounds (200 connections per address, 2000 in all);
-#    FLOOD raw TCP connections from 127.0.0.1, kept open, while a normal
+# 2. Flood: the default bounds (200 connections per address, 2000 in all),
+#    no proxy trusted (ProxiesDeConfianza=0.0.0.0/32: with the setting empty,
+#    this machine's addresses are trusted proxies, bounded by MaxConexiones
+#    alone); FLOOD raw TCP connections from 127.0.0.1, kept open, while a normal
 #    client calls once a second from 127.0.0.2. Prints how many connections the service kept,
 #    how long the normal calls took, and resident memory after the flood ends.
 #
+# Verdict lines (scripts/demo.sh's verdict): every connection of the burst
+# served, and memory back within 25 % of before within RSS_SETTLE s (default
+# 60) of its close; the flood kept to MaxConexionesPorIP (200) and the normal
+# calls all answered within 3 s. Exits 1 when one fails.
+#
 # Builds the Release service as scripts/run.sh does (NO_BUILD=1 takes BUILD as
-# it is) and runs it on fresh demo data in a temporary CORVANA_COMMON_DATA
+# it is; BUILD may be absolute) and runs it on fresh demo data in a temporary CORVANA_COMMON_DATA
 # folder, on a free port. Needs python3 and openssl. Not a test: CI does not
 # run it. The client side needs CONNS + FLOOD descriptors (ulimit -n).
 set -euo pipefail
@@ -27,13 +34,10 @@ cd "$ROOT"
 . scripts/demo.sh
 CONNS="${CONNS:-2000}"
 FLOOD="${FLOOD:-10000}"
-BUILD="${BUILD:-build-release}"
-JOBS="${JOBS:-$(nproc)}"
+RSS_SETTLE="${RSS_SETTLE:-60}"
 METHOD_PATH="/cloud/service/TCorvanaSvc/GetTiposTarjeta"
-
-command -v python3 >/dev/null || { echo "python3 not found (scripts/install-deps.sh)" >&2; exit 2; }
-[ "${NO_BUILD:-0}" = 1 ] || build_service_release "$BUILD" "$JOBS" >/dev/null
-ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
+VERDICT_FAILED=""
+bench_service_bin "$ROOT"
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/corvana-connections-memory-XXXXXX")"
 SERVICE_PID=""
@@ -43,9 +47,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-demo_on_free_port "$BUILD" "$WORK"
+demo_on_free_port "$BIN" "$WORK"
 
-start_service() { start_demo_service "$ROOT/$BUILD" "$1"; }  # extra [Server] lines
+start_service() { start_demo_service "$BIN" "$1"; }  # extra [Server] lines
 stop_service() { stop_demo_service; }
 
 rss_kb() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$SERVICE_PID/status"; }
@@ -105,15 +109,25 @@ PY
 read -r OPENED FAILED PEAK <"$WORK/burst.out"
 sleep 3
 AFTER="$(rss_kb)"
+SETTLED="$AFTER"
+WAITED=3
+while [ "$SETTLED" -gt $(( BEFORE * 5 / 4 )) ] && [ "$WAITED" -lt "$RSS_SETTLE" ]; do
+  sleep 1
+  WAITED=$((WAITED + 1))
+  SETTLED="$(rss_kb)"
+done
 kill -0 "$SERVICE_PID" 2>/dev/null || { echo "the service ended during the burst" >&2; cat "$WORK/service.out" >&2; exit 1; }
 echo "burst: $OPENED TLS connections open at once, each after one call ($FAILED failed)"
 echo "  resident memory before:          $(mb "$BEFORE")"
 echo "  with the burst open:             $(mb "$PEAK") ($(( (PEAK - BEFORE) / (OPENED > 0 ? OPENED : 1) )) kB a connection)"
 echo "  3 s after the burst closed:      $(mb "$AFTER") ($(( AFTER - BEFORE )) kB above the start)"
+verdict "connection burst: connections served" "$([ "$OPENED" = "$CONNS" ] && echo 1)" "$OPENED of $CONNS" "all"
+verdict "connection burst: memory after it closed" "$([ "$SETTLED" -le $(( BEFORE * 5 / 4 )) ] && echo 1)" \
+  "$(mb "$SETTLED") after $WAITED s" "within 25 % of $(mb "$BEFORE") within $RSS_SETTLE s"
 stop_service
 
-# ---- 2. flood, default bounds
-start_service ""
+# ---- 2. flood, default bounds, no proxy trusted
+start_service "ProxiesDeConfianza=0.0.0.0/32"
 BEFORE="$(rss_kb)"
 python3 - "$PORT" "$METHOD_PATH" "$FLOOD" >"$WORK/flood.out" <<'PY'
 import http.client, socket, ssl, sys, threading, time
@@ -163,9 +177,9 @@ stop.set()
 t.join()
 for s in socks:
     s.close()
-print(len(socks), kept, len(times), errors[0], max(times) if times else -1)
+print(len(socks), kept, len(times), errors[0], max(times) if times else -1, sum(x <= 3.0 for x in times))
 PY
-read -r CONNECTED KEPT CALLS CALL_ERRORS SLOWEST <"$WORK/flood.out"
+read -r CONNECTED KEPT CALLS CALL_ERRORS SLOWEST WITHIN3 <"$WORK/flood.out"
 sleep 3
 AFTER="$(rss_kb)"
 kill -0 "$SERVICE_PID" 2>/dev/null || { echo "the service ended during the flood" >&2; cat "$WORK/service.out" >&2; exit 1; }
@@ -173,4 +187,9 @@ echo "flood: $CONNECTED raw TCP connections from one address, $KEPT kept by the 
 echo "  normal calls during the flood:   $CALLS answered, $CALL_ERRORS failed, slowest $SLOWEST s"
 echo "  resident memory before / after:  $(mb "$BEFORE") / $(mb "$AFTER")"
 echo "  log lines of connections refused or closed to make room: $(LC_ALL=C grep -c 'Conexi.n rechazada\|Conexi.n cerrada para dar paso' "$PRODUCT"/CorvanaSvc_*.log || true)"
+verdict "connection flood from one address: connections kept" "$([ "$KEPT" -le 200 ] && echo 1)" \
+  "$KEPT of $CONNECTED" "at most 200 (MaxConexionesPorIP)"
+verdict "connection flood from one address: normal calls" "$([ "$CALL_ERRORS" = 0 ] && [ "$WITHIN3" = "$CALLS" ] && echo 1)" \
+  "$WITHIN3 of $((CALLS + CALL_ERRORS)) within 3 s" "all within 3 s"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+[ -z "$VERDICT_FAILED" ]

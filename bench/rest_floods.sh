@@ -30,9 +30,22 @@
 #          pause of BOOKING_PAUSE seconds (default 3) before the rest, from
 #          127.0.0.3: prints its answer (while the table is more than half full
 #          a request's header has 5 s in all, so a pause of 12 s is cut off);
-# while the flood holds its connections, a normal client from 127.0.0.2 makes
-# CALLS calls of GetTiposTarjeta, each on a new TLS connection, and the script
-# prints how many were answered and the slowest.
+#   pacedbody  2,000 TLS connections from 10 addresses (200 each), each sending
+#          POST GuardarReserva with Content-Length 8000000 and its body at
+#          600 bytes a second, opened again whenever the service closes one;
+#   pacedspread  the same from 2,000 addresses, one connection each;
+#   paced48  the same from 2,000 IPv6 /64s of one /48 (2001:db8:1::/48), in a
+#          network namespace of its own as slash64;
+#   parked 40 made-up staff names given 10 wrong log-ins each, then 2,000
+#          kept-alive TLS connections from 10 addresses, each sending a wrong
+#          log-in of one of those names again as soon as it is answered;
+#   parkednginx  the same through nginx on this machine in front of the
+#          service (docs/OPERATIONS.md's set-up), the normal client too;
+# while the flood holds its connections, a normal client makes CALLS calls of
+# GetTiposTarjeta, one every quarter of a second, each on a new TLS connection
+# from a new address (127.3.x.y; through the proxy, a new X-Forwarded-For)
+# waiting at most CALL_LIMIT s (default 10), and the script prints how many
+# were answered, within 3 s, and the slowest.
 #   burst  2,000 raw TCP connections from 10 addresses opened at once and held;
 #          prints how long the first call after them takes (on a new TLS
 #          connection from 127.0.0.2), then CALLS calls as above.
@@ -46,7 +59,16 @@
 #          times (default 2) on the same service, so that the second round
 #          starts from what the first one's calls left (their sessions, kept
 #          for 40 idle minutes, and whatever else they warmed).
-# Each scenario runs on a service of its own. Prints the load average.
+# Each scenario runs on a service of its own (ProxiesDeConfianza=127.0.0.1,
+# so that every other loopback address is a client), and gives verdict lines
+# (scripts/demo.sh's verdict) against the goals: the normal client answered
+# 19 of 20 within 3 s (burst: the first call too; churn: the booking stored);
+# resident memory back within 25 % of what it was before the flood within
+# RSS_SETTLE s of the flood's end (default 60; measured while the next
+# scenario runs on a service of its own; for pipe, from its last round's
+# start), and for the paced bodies and the
+# parked log-ins at its highest at most twice what it was. Prints the load
+# average; exits 1 when a verdict failed.
 #
 # Builds the Release service as scripts/run.sh does (NO_BUILD=1 takes BUILD as
 # it is; BUILD may be absolute) and runs it on fresh demo data in a temporary
@@ -66,8 +88,11 @@ PIPE_METHOD="${PIPE_METHOD:-GetDatosCalendarioJSON}"
 PIPE_ROUNDS="${PIPE_ROUNDS:-2}"
 BOOKING_PAUSE="${BOOKING_PAUSE:-3}"
 SPREAD="${SPREAD:-2000}"
-ONLY="${ONLY:-raw tls proxy spread spreadbody slash64 churn burst pipe}"
+CALL_LIMIT="${CALL_LIMIT:-10}"
+RSS_SETTLE="${RSS_SETTLE:-60}"
+ONLY="${ONLY:-raw tls proxy spread spreadbody slash64 churn burst pipe pacedbody pacedspread paced48 parked parkednginx}"
 METHOD_PATH="/cloud/service/TCorvanaSvc/GetTiposTarjeta"
+NGINX_BIN="${NGINX_BIN:-$(command -v nginx || echo /usr/sbin/nginx)}"
 
 command -v python3 >/dev/null || { echo "python3 not found (scripts/install-deps.sh)" >&2; exit 2; }
 case "$BUILD" in /*) BIN="$BUILD" ;; *) BIN="$ROOT/$BUILD" ;; esac
@@ -76,23 +101,50 @@ ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/corvana-floods-XXXXXX")"
 SERVICE_PID=""
+NGINX_PID=""
+VERDICT_FAILED=""
+NORMAL_ROUND=0
 FLOOD_PIDS=()  # the stranger's processes
+SCENARIOS=0
+RETIRING=()  # scenarios' services settling, and those services
+RETIRED=()
 cleanup() {
   stop_service
+  local pid
+  for pid in "${RETIRING[@]}" "${RETIRED[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  wait
   rm -rf "$WORK"
 }
 trap cleanup EXIT
 
-demo_on_free_port "$BIN" "$WORK"
-
-start_service() { start_demo_service "$BIN" "$1"; }  # extra [Server] lines
+# The service of a scenario (extra [Server] lines), on fresh demo data of its
+# own under $WORK/service.N and a free port of its own, so that it starts
+# while the last scenario's service settles (retire_service).
+start_service() {
+  SCENARIOS=$((SCENARIOS + 1))
+  demo_on_free_port "$BIN" "$WORK/service.$SCENARIOS"
+  WORK="$WORK/service.$SCENARIOS" start_demo_service "$BIN" "$1"
+}
+# The scenario's service left to settle in the background with its memory
+# verdicts (judge_service_memory NAME [peak]) written to $WORK/memory.N, shown
+# at the end, then ended; the next scenario starts meanwhile.
+retire_service() {
+  stop_memory_watch
+  ( judge_service_memory "$@" >"$WORK/memory.$SCENARIOS"; stop_demo_service ) &
+  RETIRING+=($!)
+  RETIRED+=("$SERVICE_PID")
+  SERVICE_PID=""
+}
 stop_service() {
   stop_flood
+  stop_memory_watch
+  stop_nginx
   stop_demo_service
 }
 
-# Connections established to the service's port (its side), as ss counts them.
-held() { ss -Htn state established "( sport = :$PORT )" 2>/dev/null | wc -l; }
+# Connections established to the service's port (its side), as ss counts them;
+# or to port $1 (nginx's).
+held() { ss -Htn state established "( sport = :${1:-$PORT} )" 2>/dev/null | wc -l; }
 # Bytes of replies the kernel holds for the port's connections, not yet
 # taken by their clients (the Send-Q that ss shows).
 queued() { ss -Htn state established "( sport = :$PORT )" 2>/dev/null | awk '{ n += $2 } END { print n + 0 }'; }
@@ -105,19 +157,50 @@ stop_flood() {
   FLOOD_PIDS=()
 }
 
-rss_kb() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$SERVICE_PID/status"; }
+rss_kb() { service_rss_kb; }
 mb() { echo "$(( $1 / 1024 )) MB"; }
 
 # The stranger, in a process of its own so that the normal client's times are
 # not its own: KIND raw|tls|pipe|slow|slowbody, ADDRESSES "a b ...", PER_ADDRESS connections each.
 cat >"$WORK/flood.py" <<'PY'
-import asyncio, signal, ssl, sys
+import asyncio, base64, re, signal, ssl, sys
 kind, port, path, per, depth = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
 addresses = sys.argv[6].split()
 ctx = ssl._create_unverified_context()
 opened = [0]
+PACED = ("POST /cloud/service/TCorvanaSvc/GuardarReserva HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+         "Content-Length: 8000000\r\n\r\n").encode()
+MOBILE = "Basic " + base64.b64encode(b"ZEKT:").decode()
 
-async def hold(address, opening):
+def wrong_login(n):  # a wrong staff log-in of one of the 40 made-up names
+    return (f"GET /cloud/service/TCorvanaSvc/LoginBDString/Hotel%20Corvana%20Demo/X/intruso{n % 40:02d}/mala "
+            f"HTTP/1.1\r\nHost: x\r\nAuthorization: {MOBILE}\r\n\r\n").encode()
+
+async def read_reply(r):
+    head = await r.readuntil(b"\r\n\r\n")
+    m = re.search(rb"(?i)\r\ncontent-length:\s*(\d+)", head)
+    if m:
+        await r.readexactly(int(m.group(1)))
+        return
+    while True:  # chunked
+        size = int((await r.readuntil(b"\r\n")).strip().split(b";")[0], 16)
+        await r.readexactly(size + 2)
+        if size == 0:
+            return
+
+async def paced(r, w):
+    # The body at 600 bytes a second until the service closes the connection.
+    w.write(PACED)
+    while True:
+        try:
+            if not await asyncio.wait_for(r.read(65536), 0.5):
+                return
+        except asyncio.TimeoutError:
+            pass
+        w.write(b"a" * 300)
+        await w.drain()
+
+async def hold(address, opening, n):
     # One connection at a time, opened again as soon as the service ends it;
     # at most 64 being opened at once, so that each handshake is done in time.
     while True:
@@ -126,6 +209,12 @@ async def hold(address, opening):
                 r, w = await asyncio.open_connection("::1" if ":" in address else "127.0.0.1", port,
                                                      local_addr=(address, 0), ssl=None if kind == "raw" else ctx)
             opened[0] += 1
+            if kind == "paced":
+                await paced(r, w)
+            if kind == "login":
+                while True:
+                    w.write(wrong_login(n))
+                    await read_reply(r)
             if kind == "pipe":
                 w.write((f"GET {path} HTTP/1.1\r\nHost: x\r\n\r\n" * depth).encode())
                 await asyncio.sleep(3600)  # never reads
@@ -141,7 +230,7 @@ async def hold(address, opening):
                     await w.drain()
             await r.read()
             w.close()
-        except (OSError, ssl.SSLError, asyncio.IncompleteReadError):
+        except (OSError, ssl.SSLError, asyncio.IncompleteReadError, asyncio.LimitOverrunError, ValueError):
             await asyncio.sleep(0.01)
 
 
@@ -149,7 +238,7 @@ async def main():
     stop = asyncio.Event()
     asyncio.get_running_loop().add_signal_handler(signal.SIGTERM, stop.set)
     opening = asyncio.Semaphore(64)
-    tasks = [asyncio.create_task(hold(a, opening)) for a in addresses for _ in range(per)]
+    tasks = [asyncio.create_task(hold(a, opening, n)) for a in addresses for n in range(per)]
     await stop.wait()
     print(opened[0], flush=True)
     sys.stdout.flush()
@@ -186,92 +275,108 @@ start_burst() {  # "addresses" per-address; returns once they are open
 }
 
 # One process per address, so that the stranger's handshakes keep up.
-start_flood() {  # kind "addresses" per-address [depth]
+start_flood() {  # kind "addresses" per-address [depth] [port]
   local i=0
   rm -f "$WORK"/flood.*.out
   for address in $2; do
-    python3 "$WORK/flood.py" "$1" "$PORT" "/cloud/service/TCorvanaSvc/$PIPE_METHOD" "$3" "${4:-1}" "$address" \
+    python3 "$WORK/flood.py" "$1" "${5:-$PORT}" "/cloud/service/TCorvanaSvc/$PIPE_METHOD" "$3" "${4:-1}" "$address" \
       >"$WORK/flood.$i.out" 2>&1 &
     FLOOD_PIDS+=($!)
     i=$((i + 1))
   done
 }
-# ADDRESSES addresses (127.1.0.1 on, 250 a block; with v6, 2001:db8:1:2::1 on),
-# each holding one connection of KIND, in 8 processes.
-start_spread() {  # kind addresses [v6]
+# ADDRESSES addresses (127.1.0.1 on, 250 a block; with v6, 2001:db8:1:2::1 on;
+# with v48, one of each /64 of 2001:db8:1::/48), each holding one connection of
+# KIND, in 8 processes.
+start_spread() {  # kind addresses [v6|v48]
   local group
   rm -f "$WORK"/flood.*.out
   for group in $(seq 0 7); do
     python3 - "$2" "$group" "${3:-}" >"$WORK/spread.$group" <<'PY'
 import sys
-n, g, v6 = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3] == "v6"
-print(" ".join((f"2001:db8:1:2::{1 + i:x}" if v6 else f"127.1.{i // 250}.{1 + i % 250}") for i in range(n) if i % 8 == g))
+n, g, family = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+def address(i):
+    if family == "v6":
+        return f"2001:db8:1:2::{1 + i:x}"
+    if family == "v48":
+        return f"2001:db8:1:{i:x}::1"
+    return f"127.1.{i // 250}.{1 + i % 250}"
+print(" ".join(address(i) for i in range(n) if i % 8 == g))
 PY
     python3 "$WORK/flood.py" "$1" "$PORT" "$METHOD_PATH" 1 1 "$(cat "$WORK/spread.$group")" \
       >"$WORK/flood.$group.out" 2>&1 &
     FLOOD_PIDS+=($!)
   done
 }
-# Samples the service's resident memory every 0.25 s for $1 s, keeping the
-# highest in PEAK.
-sample_rss() {
-  local now
-  for _ in $(seq 1 $(( $1 * 4 ))); do
-    now="$(rss_kb)"
-    [ "$now" -gt "$PEAK" ] && PEAK="$now"
-    sleep 0.25
-  done
-}
-
-# Until the service holds `target` connections of the port, 60 s at most.
+# Until the service holds `target` connections of the port (or of port $2),
+# 60 s at most.
 wait_held() {
   for _ in $(seq 1 120); do
-    [ "$(held)" -ge "$1" ] && return 0
+    [ "$(held "${2:-}")" -ge "$1" ] && return 0
     sleep 0.5
   done
 }
 
-# CALLS calls on new connections from 127.0.0.2 (or from 127.0.0.1 with
-# X-Forwarded-For when $1 is "proxy"): "answered failed slowest-seconds statuses".
+# CALLS calls, one every quarter of a second, each on a new connection from a
+# new address (127.3.x.y), or when $1 is "proxy" from 127.0.0.1 with a new
+# X-Forwarded-For; to port $2 when given (nginx's), else the service's:
+# "answered failed slowest-seconds within-3-s statuses".
 normal_calls() {
-  python3 - "$PORT" "$METHOD_PATH" "$CALLS" "${1:-}" <<'PY'
-import http.client, ssl, sys, time
+  NORMAL_ROUND=$((NORMAL_ROUND + 1))
+  python3 - "${2:-$PORT}" "$METHOD_PATH" "$CALLS" "${1:-}" "$NORMAL_ROUND" "$CALL_LIMIT" <<'PY'
+import http.client, ssl, sys, threading, time
 port, path, calls, proxy = int(sys.argv[1]), sys.argv[2], int(sys.argv[3]), sys.argv[4] == "proxy"
+block, limit = int(sys.argv[5]) % 250, float(sys.argv[6])
 ctx = ssl._create_unverified_context()
-times, failed, statuses = [], 0, {}
-for _ in range(calls):
+times, statuses, lock = [], {}, threading.Lock()
+
+def call(i):
     t0 = time.monotonic()
     try:
-        c = http.client.HTTPSConnection("127.0.0.1", port, context=ctx, timeout=60,
-                                        source_address=("127.0.0.1" if proxy else "127.0.0.2", 0))
-        c.request("GET", path, headers={"X-Forwarded-For": "198.51.100.9"} if proxy else {})
+        c = http.client.HTTPSConnection("127.0.0.1", port, context=ctx, timeout=limit,
+                                        source_address=("127.0.0.1" if proxy else f"127.3.{block}.{1 + i % 250}", 0))
+        c.request("GET", path, headers={"X-Forwarded-For": f"198.18.{block}.{1 + i % 250}"} if proxy else {})
         status = c.getresponse().status
         c.close()
-    except OSError as e:
+    except (OSError, http.client.HTTPException) as e:
         status = type(e).__name__
-    statuses[status] = statuses.get(status, 0) + 1
-    if status == 200:
-        times.append(time.monotonic() - t0)
-    else:
-        failed += 1
-    time.sleep(0.1)
-print(len(times), failed, f"{max(times):.2f}" if times else "-", " ".join(f"{k}x{v}" for k, v in statuses.items()))
+    with lock:
+        statuses[status] = statuses.get(status, 0) + 1
+        if status == 200:
+            times.append(time.monotonic() - t0)
+
+threads = []
+for i in range(calls):
+    threads.append(threading.Thread(target=call, args=(i,)))
+    threads[-1].start()
+    time.sleep(0.25)
+for t in threads:
+    t.join()
+print(len(times), calls - len(times), f"{max(times):.2f}" if times else "-", sum(t <= 3.0 for t in times),
+      " ".join(f"{k}x{v}" for k, v in statuses.items()))
 PY
 }
 
-# A booking from 127.0.0.3 (a new guest each run), its request sent half, then
-# after a pause of BOOKING_PAUSE s the rest: "answer seconds".
+# The verdict on the normal client's calls of scenario $1: 19 of 20 within 3 s.
+judge_normal() {
+  local need=$(( (CALLS * 19 + 19) / 20 ))
+  verdict "$1: normal client" "$([ "$WITHIN3" -ge "$need" ] && echo 1)" \
+    "$WITHIN3 of $CALLS within 3 s, slowest $SLOWEST s ($STATUSES)" "$need of $CALLS within 3 s"
+}
+# A booking from 127.0.0.3 (a new guest each run) of one night $1 days ahead
+# (default 30), its request sent half, then after a pause of BOOKING_PAUSE s
+# the rest: "answer seconds".
 half_booking() {
-  python3 - "$PORT" "$BOOKING_PAUSE" <<'PY'
+  python3 - "$PORT" "$BOOKING_PAUSE" "${1:-30}" <<'PY'
 import datetime, socket, ssl, sys, time, urllib.parse, json, re
-port, pause = int(sys.argv[1]), float(sys.argv[2])
+port, pause, ahead = int(sys.argv[1]), float(sys.argv[2]), int(sys.argv[3])
 day = lambda n: (datetime.date.today() + datetime.timedelta(days=n)).isoformat()
 seg = lambda s: urllib.parse.quote(s, safe="-_.~")
 dni = 70000000 + int(time.time()) % 1000000
 header = f"Half Booking--600111222--{day(0)}--0--0--0--Llegada tarde--"
 customer = (f"DNI--{dni}R--2015-06-01--Guest{dni}--Ruiz--Sanz--M--1980-02-29--724--Calle Mayor 1--Bilbao--48--16--724--"
             "944000000--600000000--48001--guest@example.com--VISA--4111111111111111--2030-03-31--")
-lines = f"[DOB--AD--{day(30)}--{day(31)}--N--N--N--N--N--N--N--0--2--0--2--110--------------]"
+lines = f"[DOB--AD--{day(ahead)}--{day(ahead + 1)}--N--N--N--N--N--N--N--0--2--0--2--110--------------]"
 path = "/cloud/service/TCorvanaSvc/GuardarReserva/" + "/".join(seg(x) for x in (header, customer, lines))
 request = f"GET {path} HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n".encode()
 t0 = time.monotonic()
@@ -309,132 +414,259 @@ print(status, f"{time.monotonic() - t0:.2f}")
 PY
 }
 
+# 40 made-up staff names (intruso00 to intruso39) given 10 wrong log-ins
+# each, all at once, each from an address of its own, on port $1; each waits
+# at most 5 s.
+wrong_logins_first() {
+  python3 - "$1" <<'PY'
+import base64, http.client, ssl, sys, threading
+port, ctx = int(sys.argv[1]), ssl._create_unverified_context()
+auth = "Basic " + base64.b64encode(b"ZEKT:").decode()
+def login(name, k):
+    try:
+        c = http.client.HTTPSConnection("127.0.0.1", port, context=ctx, timeout=5, source_address=(f"127.4.{name}.{1 + k}", 0))
+        c.request("GET", f"/cloud/service/TCorvanaSvc/LoginBDString/Hotel%20Corvana%20Demo/X/intruso{name:02d}/mala",
+                  headers={"Authorization": auth})
+        c.getresponse().read()
+    except (OSError, http.client.HTTPException):
+        pass
+threads = [threading.Thread(target=login, args=(n, k)) for n in range(40) for k in range(10)]
+for t in threads:
+    t.start()
+for t in threads:
+    t.join()
+PY
+}
+
+# Whether this runs in a network namespace of its own, where 2001:db8:1::/48 is
+# routed to loopback and any address of it may be bound (the route goes with
+# the namespace).
+own_v6_net() {
+  [ "$(readlink /proc/self/ns/net)" != "$(readlink /proc/1/ns/net)" ] &&
+    ip -6 addr replace 2001:db8:1:2::ffff/64 dev lo nodad 2>/dev/null &&
+    ip -6 route replace local 2001:db8:1::/48 dev lo table local 2>/dev/null &&
+    sysctl -qw net.ipv6.ip_nonlocal_bind=1 2>/dev/null
+}
+
+# The service for a scenario (extra [Server] lines), its memory watched from
+# then on. Unless the lines name them, the trusted proxies are 127.0.0.1 alone
+# (nginx's), so that the stranger's and the normal client's other loopback
+# addresses are clients, as from outside: with the setting empty every
+# address of this machine is a trusted proxy, bounded by MaxConexiones alone.
+begin() {
+  local extra="$1"
+  case "$extra" in
+    *ProxiesDeConfianza=*) ;;
+    *) extra="ProxiesDeConfianza=127.0.0.1${extra:+$'\n'$extra}" ;;
+  esac
+  start_service "$extra"
+  watch_service_memory
+}
+
+# Once the service holds $1 connections (60 s at most) and $2 s more, the
+# normal client's calls, the connections held before and after them in HELD
+# and HELD_AFTER; then the flood ends.
+calls_while_held() {
+  wait_held "$1"
+  sleep "$2"
+  HELD="$(held)"
+  read -r ANSWERED FAILED SLOWEST WITHIN3 STATUSES < <(normal_calls)
+  HELD_AFTER="$(held)"
+  stop_flood
+}
+
+show_normal() {  # "what the normal client went through"
+  echo "  normal client$1: $ANSWERED of $CALLS answered, $WITHIN3 within 3 s, $FAILED failed, slowest $SLOWEST s ($STATUSES)"
+}
+
 TEN="127.0.0.11 127.0.0.12 127.0.0.13 127.0.0.14 127.0.0.15 127.0.0.16 127.0.0.17 127.0.0.18 127.0.0.19 127.0.0.20"
 
 for scenario in $ONLY; do
   case "$scenario" in
+    slash64 | paced48)
+      if ! own_v6_net; then
+        echo "$scenario: needs a network namespace of its own (see above); left out"
+        continue
+      fi ;;
+  esac
+  case "$scenario" in
     raw | tls)
-      start_service ""
+      begin ""
       start_flood "$scenario" "$TEN" 200
       wait_held 2000
       HELD="$(held)"
-      read -r ANSWERED FAILED SLOWEST STATUSES < <(normal_calls)
+      read -r ANSWERED FAILED SLOWEST WITHIN3 STATUSES < <(normal_calls)
       stop_flood
       label="raw TCP"
       [ "$scenario" = tls ] && label="TLS, then nothing"
       echo "$label, 2000 connections from 10 addresses, renewed as closed ($(opened) opened in all):"
       echo "  connections the service held before the normal calls: $HELD"
-      echo "  normal client: $ANSWERED of $CALLS answered, $FAILED failed, slowest $SLOWEST s ($STATUSES)"
+      show_normal ""
+      judge_normal "$scenario ($label, 2000 connections from 10 addresses)"
       ;;
     proxy)
-      start_service "ProxiesDeConfianza=127.0.0.1"
+      begin "ProxiesDeConfianza=127.0.0.1"
       start_flood raw "127.0.0.1" 200
       wait_held 200
       HELD="$(held)"
-      read -r ANSWERED FAILED SLOWEST STATUSES < <(normal_calls proxy)
+      read -r ANSWERED FAILED SLOWEST WITHIN3 STATUSES < <(normal_calls proxy)
       stop_flood
       echo "raw TCP, 200 connections from the proxy's address (named in ProxiesDeConfianza), renewed ($(opened) opened in all):"
       echo "  connections the service held before the normal calls: $HELD"
-      echo "  normal client through the proxy: $ANSWERED of $CALLS answered, $FAILED failed, slowest $SLOWEST s ($STATUSES)"
+      show_normal " through the proxy"
+      judge_normal "proxy (raw TCP, 200 connections from the proxy's address)"
       ;;
     spread | spreadbody | slash64)
       family=""
       if [ "$scenario" = slash64 ]; then
-        # Only in a network namespace of its own: the route goes with it.
-        if [ "$(readlink /proc/self/ns/net)" = "$(readlink /proc/1/ns/net)" ] ||
-          ! ip -6 addr replace 2001:db8:1:2::ffff/64 dev lo nodad 2>/dev/null ||
-          ! ip -6 route replace local 2001:db8:1:2::/64 dev lo table local 2>/dev/null ||
-          ! sysctl -qw net.ipv6.ip_nonlocal_bind=1 2>/dev/null; then
-          echo "slash64: needs a network namespace of its own (see above); left out"
-          continue
-        fi
         family=v6
-        start_service "Direccion=::"
+        begin "Direccion=::"
       else
-        start_service ""
+        begin ""
       fi
-      BEFORE="$(rss_kb)"
-      PEAK="$BEFORE"
       kind=slow
       [ "$scenario" = spreadbody ] && kind=slowbody
       start_spread "$kind" "$SPREAD" "$family"
       if [ "$scenario" = slash64 ]; then
-        wait_held 150  # one client's share is 200 (MaxConexionesPorIP)
-        sample_rss 10
+        calls_while_held 150 10  # one client's share is 200 (MaxConexionesPorIP)
       else
-        wait_held "$(( SPREAD * 9 / 10 ))"
-        sample_rss 5
+        calls_while_held "$(( SPREAD * 9 / 10 ))" 5
       fi
-      HELD="$(held)"
-      read -r ANSWERED FAILED SLOWEST STATUSES < <(normal_calls)
-      HELD_AFTER="$(held)"
-      sample_rss 1
-      stop_flood
       label="a request header"
       [ "$scenario" = spreadbody ] && label="a body (after its header)"
       from="$SPREAD addresses"
       [ "$scenario" = slash64 ] && from="$SPREAD addresses of one IPv6 /64"
       echo "$from, each holding one TLS connection sending $label one byte every 2 s, renewed as closed ($(opened) opened in all):"
       echo "  connections the service held before / after the normal calls: $HELD / $HELD_AFTER"
-      echo "  normal client: $ANSWERED of $CALLS answered, $FAILED failed, slowest $SLOWEST s ($STATUSES)"
-      echo "  resident memory before / highest during the flood: $(mb "$BEFORE") / $(mb "$PEAK")"
+      show_normal ""
+      judge_normal "$scenario ($from sending $label a byte every 2 s)"
       ;;
     churn)
-      start_service ""
+      begin ""
+      # A booking first, so that the memory compared after the flood is that of
+      # a service that has stored one.
+      half_booking 60 >/dev/null
+      stop_memory_watch
+      watch_service_memory
       start_flood slow "$TEN" 200
       wait_held 2000
       start_flood raw "127.0.0.21" 200
       sleep 2
       HELD="$(held)"
-      read -r ANSWERED FAILED SLOWEST STATUSES < <(normal_calls)
+      read -r ANSWERED FAILED SLOWEST WITHIN3 STATUSES < <(normal_calls)
       read -r BOOKING BOOKING_TOOK < <(half_booking)
       stop_flood
       echo "2000 TLS connections sending a header a byte every 2 s from 10 addresses, and raw TCP churned from one more ($(opened) opened in all):"
       echo "  connections the service held before the normal calls: $HELD"
-      echo "  normal client: $ANSWERED of $CALLS answered, $FAILED failed, slowest $SLOWEST s ($STATUSES)"
+      show_normal ""
       echo "  a booking sent half, $BOOKING_PAUSE s of pause, then the rest: ${BOOKING//_/ } after $BOOKING_TOOK s"
+      judge_normal "churn (slow headers from 10 addresses, raw TCP churned from one more)"
+      verdict "churn: a booking sent half, $BOOKING_PAUSE s of pause, then the rest" \
+        "$(case "$BOOKING" in stored*) echo 1 ;; esac)" "${BOOKING//_/ } after $BOOKING_TOOK s" "stored"
       ;;
     burst)
-      start_service ""
+      begin ""
       start_burst "$TEN" 200
       read -r FIRST_STATUS FIRST_TOOK < <(one_call)
       HELD="$(held)"
-      read -r ANSWERED FAILED SLOWEST STATUSES < <(normal_calls)
+      read -r ANSWERED FAILED SLOWEST WITHIN3 STATUSES < <(normal_calls)
       stop_flood
       echo "a burst of 2000 raw TCP connections from 10 addresses, opened at once and held:"
       echo "  connections the service held after the first call: $HELD"
       echo "  the first call after it: $FIRST_STATUS in $FIRST_TOOK s"
-      echo "  normal client: $ANSWERED of $CALLS answered, $FAILED failed, slowest $SLOWEST s ($STATUSES)"
+      show_normal ""
+      verdict "burst: the first call after 2000 raw TCP connections opened at once" \
+        "$([ "$FIRST_STATUS" = 200 ] && python3 -c "import sys; sys.exit(0 if $FIRST_TOOK <= 3 else 1)" && echo 1)" \
+        "$FIRST_STATUS in $FIRST_TOOK s" "200 within 3 s"
+      judge_normal "burst (2000 raw TCP connections from 10 addresses, held)"
       ;;
     pipe)
-      start_service ""
+      begin ""
       for ROUND in $(seq 1 "$PIPE_ROUNDS"); do
-        BEFORE="$(rss_kb)"
+        if [ "$ROUND" -gt 1 ]; then  # memory judged from what the first round's calls left
+          stop_memory_watch
+          watch_service_memory
+        fi
+        ROUND_BEFORE="$(rss_kb)"
         start_flood pipe "$TEN" "$(( PIPE_CONNS / 10 ))" "$PIPE_DEPTH"
         wait_held "$PIPE_CONNS"
-        PEAK="$BEFORE"
-        for _ in $(seq 1 40); do  # 10 s
-          NOW="$(rss_kb)"
-          [ "$NOW" -gt "$PEAK" ] && PEAK="$NOW"
-          sleep 0.25
-        done
+        sleep 5
         HELD="$(held)"
         QUEUED="$(queued)"
-        read -r ANSWERED FAILED SLOWEST STATUSES < <(normal_calls)
-        NOW="$(rss_kb)"
-        [ "$NOW" -gt "$PEAK" ] && PEAK="$NOW"
+        read -r ANSWERED FAILED SLOWEST WITHIN3 STATUSES < <(normal_calls)
         stop_flood
         sleep 5
-        AFTER="$(rss_kb)"
         echo "round $ROUND: $PIPE_CONNS connections from 10 addresses, each $PIPE_DEPTH requests of $PIPE_METHOD pipelined and no reply read:"
         echo "  connections the service held before the normal calls: $HELD, with $(( QUEUED / 1024 )) kB of replies in the kernel not taken"
-        echo "  normal client: $ANSWERED of $CALLS answered, $FAILED failed, slowest $SLOWEST s ($STATUSES)"
-        echo "  resident memory before / highest / 5 s after the flood closed: $(mb "$BEFORE") / $(mb "$PEAK") / $(mb "$AFTER")"
+        show_normal ""
+        echo "  resident memory before / highest so far / 5 s after the flood closed: $(mb "$ROUND_BEFORE") / $(mb "$(cat "$WORK/rss.peak")") / $(mb "$(rss_kb)")"
+        judge_normal "pipe round $ROUND ($PIPE_CONNS connections each pipelining $PIPE_DEPTH requests, no reply read)"
       done
+      ;;
+    pacedbody | pacedspread | paced48)
+      case "$scenario" in
+        pacedbody)
+          begin ""
+          from="10 addresses, 200 connections each"
+          start_flood paced "$TEN" 200 ;;
+        pacedspread)
+          begin ""
+          from="$SPREAD addresses, one connection each"
+          start_spread paced "$SPREAD" ;;
+        paced48)
+          begin "Direccion=::"
+          from="$SPREAD IPv6 /64s of one /48, one connection each"
+          start_spread paced "$SPREAD" v48 ;;
+      esac
+      calls_while_held "$(( SPREAD * 9 / 10 ))" 5
+      echo "$from, each sending POST GuardarReserva (Content-Length 8000000) at 600 bytes a second, renewed as closed ($(opened) opened in all):"
+      echo "  connections the service held before / after the normal calls: $HELD / $HELD_AFTER"
+      show_normal ""
+      judge_normal "$scenario (bodies at 600 B/s from $from)"
+      ;;
+    parked | parkednginx)
+      begin ""
+      target="$PORT"
+      via=""
+      if [ "$scenario" = parkednginx ]; then
+        start_nginx_in_front "$NGINX_BIN" "$WORK" 4 4096
+        target="$NGINX_PORT"
+        via=" through nginx"
+      fi
+      wrong_logins_first "$target"
+      start_flood login "$TEN" 200 1 "$target"
+      wait_held 2000 "$target"
+      sleep 5
+      HELD="$(held "$target")"
+      read -r ANSWERED FAILED SLOWEST WITHIN3 STATUSES < <(normal_calls "" "$target")
+      stop_flood
+      echo "40 names given 10 wrong log-ins each, then 2000 kept-alive connections$via from 10 addresses each sending a wrong log-in of one of them again when answered:"
+      echo "  connections held$via before the normal calls: $HELD"
+      show_normal "$via"
+      judge_normal "$scenario (2000 connections$via re-sending wrong log-ins of 40 names)"
       ;;
     *) echo "unknown scenario $scenario" >&2; exit 2 ;;
   esac
-  kill -0 "$SERVICE_PID" 2>/dev/null || { echo "the service ended" >&2; cat "$WORK/service.out" >&2; exit 1; }
+  if kill -0 "$SERVICE_PID" 2>/dev/null; then
+    case "$scenario" in
+      paced* | parked*) retire_service "$scenario" peak ;;
+      *) retire_service "$scenario" ;;
+    esac
+  else
+    tail -20 "$WORK/service.$SCENARIOS/service.out" >&2
+    verdict "$scenario: the service" 0 "ended during the flood" "running throughout"
+  fi
   stop_service
 done
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+for pid in "${RETIRING[@]}"; do wait "$pid" 2>/dev/null || true; done
+wait  # the retired services
+RETIRING=()
+RETIRED=()
+echo "memory once each flood ended:"
+for n in $(seq 1 "$SCENARIOS"); do
+  [ -f "$WORK/memory.$n" ] || continue
+  cat "$WORK/memory.$n"
+  grep -q '^FAIL ' "$WORK/memory.$n" && VERDICT_FAILED=1
+done
+[ -z "$VERDICT_FAILED" ]

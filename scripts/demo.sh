@@ -1,6 +1,8 @@
 # Shared by scripts/run.sh and the benchmarks that run the real service:
-# the Release build of the service and the demo data. Source it; it defines
-# functions (and the folder it is in) only.
+# the Release build of the service and the demo data, nginx in front of it,
+# its memory through a load, and the load scripts' verdict lines for
+# bench/attacks.sh. Source it; it defines functions (and the folder it is in)
+# only.
 
 DEMO_SCRIPTS="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
@@ -112,16 +114,18 @@ prepare_nginx() {
   mkdir -p "$1/nginx/logs" "$1/nginx/tmp"
 }
 
-# nginx_config_head WORK WORKERS: the start of nginx.conf on stdout: the
-# process settings and the opening of `http {` with its temporary paths under
-# WORK/nginx; the caller writes the rest.
+# nginx_config_head WORK WORKERS [CONNECTIONS]: the start of nginx.conf on
+# stdout: the process settings (CONNECTIONS per worker, default 1024) and the
+# opening of `http {` with its temporary paths under WORK/nginx; the caller
+# writes the rest.
 nginx_config_head() {
-  local work="$1" workers="$2"
+  local work="$1" workers="$2" connections="${3:-1024}"
   cat <<CONF
 worker_processes $workers;
+worker_rlimit_nofile $(( connections * 2 + 64 ));
 pid $work/nginx/nginx.pid;
 error_log $work/nginx/logs/error.log warn;
-events { worker_connections 1024; }
+events { worker_connections $connections; }
 http {
   access_log off;
   client_body_temp_path $work/nginx/tmp/body;
@@ -146,4 +150,112 @@ start_nginx_conf() {
   done
   cat "$work/nginx/stderr" "$work/nginx/logs/error.log" >&2 2>/dev/null
   exit 1
+}
+
+# start_nginx_in_front NGINX_BIN WORK [WORKERS] [CONNECTIONS]: nginx on this
+# machine in front of the demo service (PORT, PRODUCT's certificate) as
+# docs/OPERATIONS.md's "Behind a reverse proxy" sets it up, on a port of its
+# own (NGINX_PORT), its pid in NGINX_PID; stop it with stop_nginx.
+start_nginx_in_front() {
+  local bin="$1" work="$2"
+  [ -x "$bin" ] || { echo "nginx not found (package nginx-light)" >&2; exit 2; }
+  prepare_nginx "$work"
+  { nginx_config_head "$work" "${3:-2}" "${4:-1024}"
+    cat <<CONF
+  upstream corvana { server 127.0.0.1:$PORT; keepalive 32; }
+  server {
+    listen 127.0.0.1:$NGINX_PORT ssl;
+    ssl_certificate $PRODUCT/Cert/server.crt;
+    ssl_certificate_key $PRODUCT/Cert/server.key;
+    ssl_protocols TLSv1.2;
+    location /cloud/ {
+      proxy_pass https://corvana;
+      proxy_http_version 1.1;
+      proxy_set_header Connection "";
+      proxy_set_header X-Forwarded-For \$proxy_add_x_forwarded_for;
+      proxy_set_header Forwarded "";
+    }
+  }
+}
+CONF
+  } >"$work/nginx/nginx.conf"
+  start_nginx_conf "$bin" "$work"
+}
+
+# stop_nginx: ends the nginx start_nginx_in_front started, if it runs.
+stop_nginx() {
+  if [ -n "${NGINX_PID:-}" ] && kill "$NGINX_PID" 2>/dev/null; then
+    wait "$NGINX_PID" 2>/dev/null || true
+  fi
+  NGINX_PID=""
+}
+
+# service_rss_kb: the resident memory, in kB, of the service that
+# start_demo_service started.
+service_rss_kb() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$SERVICE_PID/status"; }
+
+# watch_service_memory: the resident memory of the service (SERVICE_PID) now
+# in RSS_BEFORE, and its highest from now on, sampled every 0.25 s in the
+# background into $WORK/rss.peak, until judge_service_memory.
+watch_service_memory() {
+  RSS_BEFORE="$(service_rss_kb)"
+  echo "$RSS_BEFORE" >"$WORK/rss.peak"
+  ( peak="$RSS_BEFORE"
+    while kill -0 "$SERVICE_PID" 2>/dev/null; do
+      now="$(service_rss_kb)"
+      [ -n "$now" ] && [ "$now" -gt "$peak" ] && peak="$now" && echo "$peak" >"$WORK/rss.peak"
+      sleep 0.25
+    done ) &
+  RSS_WATCH=$!
+}
+
+# stop_memory_watch: ends watch_service_memory's sampling, if it runs; the
+# highest it saw in RSS_PEAK.
+stop_memory_watch() {
+  if [ -n "${RSS_WATCH:-}" ]; then
+    kill "$RSS_WATCH" 2>/dev/null || true
+    wait "$RSS_WATCH" 2>/dev/null || true
+    RSS_PEAK="$(cat "$WORK/rss.peak")"
+  fi
+  RSS_WATCH=""
+}
+
+# judge_service_memory NAME [peak|shown]: the memory verdicts once a load is
+# over: back within 25 % of RSS_BEFORE within RSS_SETTLE s (default 60;
+# sampled every second), and with "peak" the highest since
+# watch_service_memory at most twice RSS_BEFORE (else that highest is only
+# shown); with "shown", the figures now alone, no verdict.
+judge_service_memory() {
+  local waited=0 now
+  stop_memory_watch
+  now="$(service_rss_kb)"
+  while [ "${2:-}" != shown ] && [ "$now" -gt $(( RSS_BEFORE * 5 / 4 )) ] && [ "$waited" -lt "${RSS_SETTLE:-60}" ]; do
+    sleep 1
+    waited=$((waited + 1))
+    now="$(service_rss_kb)"
+  done
+  if [ "${2:-}" = shown ]; then
+    echo "$1: memory $(( RSS_BEFORE / 1024 )) MB before, highest $(( RSS_PEAK / 1024 )) MB, $(( now / 1024 )) MB at its end"
+    return 0
+  fi
+  if [ "${2:-}" = peak ]; then
+    verdict "$1: highest memory" "$([ "$RSS_PEAK" -le $(( RSS_BEFORE * 2 )) ] && echo 1)" \
+      "$(( RSS_PEAK / 1024 )) MB from $(( RSS_BEFORE / 1024 )) MB" "at most twice"
+  else
+    echo "$1: highest memory $(( RSS_PEAK / 1024 )) MB from $(( RSS_BEFORE / 1024 )) MB"
+  fi
+  verdict "$1: memory after" "$([ "$now" -le $(( RSS_BEFORE * 5 / 4 )) ] && echo 1)" \
+    "$(( now / 1024 )) MB after $waited s" "within 25 % of $(( RSS_BEFORE / 1024 )) MB within ${RSS_SETTLE:-60} s"
+}
+
+# verdict NAME OK FIGURE GOAL: one line for bench/attacks.sh, "PASS NAME:
+# FIGURE (goal GOAL)" when OK is 1, else FAIL; a FAIL is remembered in
+# VERDICT_FAILED (the load scripts exit 1 at their end when it is set).
+verdict() {
+  if [ "$2" = 1 ]; then
+    echo "PASS $1: $3 (goal $4)"
+  else
+    echo "FAIL $1: $3 (goal $4)"
+    VERDICT_FAILED=1
+  fi
 }
