@@ -132,10 +132,12 @@ bool CredencialesValidas(CallContext& llamada, const char* seccion, const std::s
       FallosDireccionProceso().Fallo(direccion, deLlamante);
       if (!deLlamante.texto.empty()) aviso = deLlamante;
     }
-    if (!aviso.texto.empty()) contexto.EscribirLog(uint8_t(aviso.nivel), aviso.texto);
+    RegistrarRechazo(llamada, aviso);
     // One line per pair compared and found wrong (the log counts them once a minute per address).
-    if (r == LimiteCredenciales::Veredicto::Incorrectas)
-      contexto.EscribirLog(kLogError, std::string("Credenciales incorrectas de [") + seccion + "] desde " + direccion);
+    if (r == LimiteCredenciales::Veredicto::Incorrectas) {
+      const std::string motivo = std::string("Credenciales incorrectas de [") + seccion + "]";
+      RegistrarRechazo(llamada, {kLogError, motivo + " desde " + direccion, motivo});
+    }
     validas = r == LimiteCredenciales::Veredicto::Correctas;
   }
   std::fill(password.begin(), password.end(), '\0');
@@ -201,6 +203,12 @@ void AvisarSiSitioSinClientes(CallContext& llamada) {
           sitio + " en [Server] ProxiesDeConfianza (docs/OPERATIONS.md, la web de reservas)");
 }
 
+// The line of a call refused for its caller's address or credentials.
+void AccesoDenegado(CallContext& llamada, std::string_view metodo) {
+  const std::string motivo = "Acceso denegado a " + std::string(metodo);
+  RegistrarRechazo(llamada, {kLogError, motivo + " desde " + llamada.DireccionCliente(), motivo});
+}
+
 }  // namespace
 
 void SetRelojAvisoSitio(RelojLimite::Fuente reloj) { AvisoSitioSinClientes().Fijar(std::move(reloj)); }
@@ -240,8 +248,7 @@ Veredicto ComprobarAcceso(CallContext& llamada, Acceso acceso, std::string_view 
   }
   if (veredicto == Veredicto::Permitido && acceso == Acceso::Web && ips.Contains(direccion) && CuentaPorCliente(metodo))
     AvisarSiSitioSinClientes(llamada);
-  if (veredicto != Veredicto::Permitido && registrar)
-    contexto.EscribirLog(kLogError, "Acceso denegado a " + std::string(metodo) + " desde " + direccion);
+  if (veredicto != Veredicto::Permitido && registrar) AccesoDenegado(llamada, metodo);
   return veredicto;
 }
 
@@ -251,7 +258,7 @@ bool DireccionPersonalPermitida(CallContext& llamada, std::string_view metodo) {
   const AddressList ips = ini ? LeerListaDirecciones(*ini, kIniSectionMobile, kIniIpsPermitidas) : AddressList();
   const std::string& direccion = llamada.DireccionCliente();
   if (!ips.Written() || ips.Contains(direccion)) return true;
-  contexto.EscribirLog(kLogError, "Acceso denegado a " + std::string(metodo) + " desde " + direccion);
+  AccesoDenegado(llamada, metodo);
   return false;
 }
 

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <utility>
 
+#include "api/callcontext.h"
 #include "foundation/svccontext.h"
 #include "platform/addresslist.h"
 #include "platform/db/ibx.h"
@@ -126,6 +127,13 @@ Aviso AvisoDe(const Llave& llave, const Resultado& r) {
   }
   return {kLogWarning, std::string(t.acceso) + " " + t.frenado + ": " + std::to_string(r.fallos) + t.que + llave.clave +
                            DesdeDonde(llave) + ventana + "; " + Ritmo(l, l.Pausa(r.fallos))};
+}
+
+void RegistrarRechazo(CallContext& llamada, const Aviso& aviso) {
+  if (aviso.texto.empty()) return;
+  llamada.Svc().EscribirRechazo(uint8_t(aviso.nivel),
+                                aviso.motivo.empty() ? aviso.texto.substr(0, aviso.texto.find(": ")) : aviso.motivo,
+                                llamada.DireccionCliente(), aviso.texto);
 }
 
 std::string DesdeDonde(const Llave& llave) {

@@ -28,6 +28,8 @@ class TIBDatabase;
 
 namespace api {
 
+class CallContext;
+
 using Cuenta = TIntentosAcceso::Cuenta;
 using Llave = TIntentosAcceso::Llave;
 using Limite = TIntentosAcceso::Limite;
@@ -37,11 +39,23 @@ inline constexpr std::chrono::hours kConocida{24 * TIntentosAcceso::kDiasConocid
 // The keys a bound keeps in memory, of each kind.
 inline constexpr std::size_t kMaxClaves = 100000;
 
-// A line the caller logs: level and text (empty: none).
+// A line the caller logs: level, text (empty: none) and the kind of refusal
+// it is, never naming the caller (empty: the text before its first ": ").
 struct Aviso {
   int nivel = 0;
   std::string texto;
+  std::string motivo = {};
 };
+
+// Logs `aviso`, a refusal of the call's caller, as such
+// (TSvcContext::EscribirRechazo): at most once a minute per caller and kind,
+// and one line a minute for the kind when many callers are refused for it.
+// Every line an api/ method writes about a caller refused, or about the
+// failures of one, goes through here.
+//
+//   RegistrarRechazo(llamada, {kLogError, "Acceso denegado a " + metodo + " desde " + direccion,
+//                              "Acceso denegado a " + metodo});
+void RegistrarRechazo(CallContext& llamada, const Aviso& aviso);
 
 // The name's key: blanks (spaces, tabs) trimmed at both ends, ASCII letters
 // in lower case, other bytes as they are, so that "Ana@X.com " and

@@ -44,7 +44,7 @@ LimiteRecuperaciones& LimiteRecuperacionesProceso() {
 bool RecuperacionPermitida(CallContext& llamada, TIBDatabase& db, std::string_view email) {
   Aviso aviso;
   const bool permitida = LimiteRecuperacionesProceso().Recuperar(db, email, llamada.DireccionCliente(), aviso);
-  if (!aviso.texto.empty()) llamada.Svc().EscribirLog(uint8_t(aviso.nivel), aviso.texto);
+  RegistrarRechazo(llamada, aviso);
   return permitida;
 }
 

@@ -117,7 +117,8 @@ int LoginBDString(api::CallContext& llamada, const std::string& descripcion, con
           intento.Fallido();
           usuario.SetLogin("");
           usuario.SetPass("");
-          contexto.EscribirLog(kLogError, "Corvana Mobile. Error haciendo login. Usuario o contraseña incorrectas.");
+          api::RegistrarRechazo(llamada,
+                                {kLogError, "Corvana Mobile. Error haciendo login. Usuario o contraseña incorrectas."});
           error = std::string(kLoginIncorrecto);
           resultado = -1;
         } else {

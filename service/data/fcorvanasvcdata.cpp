@@ -192,7 +192,18 @@ void TFCorvanaSvcData::EscribirLog(uint8_t nivel, const std::string& texto) noex
     const std::string direccion =
         nivel == kLogError || nivel == kLogWarning ? rest::CurrentPeerAddress() : std::string();
     if (direccion.empty()) return log_->EscribirLog(nivel, texto);
-    const std::string motivo = texto.substr(0, texto.find(": "));
+    EscribirRechazo(nivel, texto.substr(0, texto.find(": ")), direccion, texto);
+  } catch (const std::exception&) {
+    // Out of memory for the reason: the line itself still goes out.
+    log_->EscribirLog(nivel, texto);
+  }
+}
+
+void TFCorvanaSvcData::EscribirRechazo(uint8_t nivel, const std::string& motivo, const std::string& direccion,
+                                       const std::string& texto) noexcept {
+  if (!log_) return;
+  try {
+    if (direccion.empty()) return log_->EscribirLog(nivel, texto);
     for (const std::string& linea :
          lineasDeLlamadas_.Line(direccion, motivo, texto,
                                 "l\xC3\xADneas m\xC3\xA1s como \"" + motivo + "\" desde " + CallerKey(direccion)))

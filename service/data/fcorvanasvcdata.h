@@ -111,10 +111,15 @@ class TFCorvanaSvcData : public TSvcContext {
   bool ComprobarVersionBD();
 
   // A warning or error written while a REST call runs is a line its client
-  // can cause at will: at most one a minute is written per client address
-  // and reason (the text before its first ": "), then a count of the rest
-  // (platform/loglimiter.h). Every other line is written as it comes.
+  // can cause at will: it is written as a refusal (EscribirRechazo) of the
+  // call's client, its reason the text before its first ": ". A refusal is
+  // written at most once a minute per client address and reason, then a
+  // count of the rest, and past a few clients of a reason in a minute one
+  // line a minute for the others (platform/loglimiter.h). Every other line
+  // is written as it comes.
   void EscribirLog(uint8_t nivel, const std::string& texto) noexcept override;
+  void EscribirRechazo(uint8_t nivel, const std::string& motivo, const std::string& direccion,
+                       const std::string& texto) noexcept override;
   void EscribirLogChannel(uint8_t nivel, const std::string& texto) noexcept override;
 
   // Dynamic DNS (timer job, main thread only). The update is sent when the

@@ -32,6 +32,9 @@ TEST(ManyFailuresWarning, AnAddressPastFiftyFailuresIsLoggedOnceAndRefusesNobody
         EXPECT_EQ(aviso.nivel, 1);
         EXPECT_EQ(aviso.texto,
                   "M\xC3\xA1s de 50 intentos fallidos de acceso desde la direcci\xC3\xB3n 198.51.100.7 en 15 minutos");
+        // Its kind names no caller: the log counts the callers warned of together.
+        EXPECT_EQ(aviso.motivo,
+                  "M\xC3\xA1s de 50 intentos fallidos de acceso desde una direcci\xC3\xB3n en 15 minutos");
       }
     }
     EXPECT_EQ(warnedAt, std::vector<int>{51});

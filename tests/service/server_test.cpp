@@ -13,6 +13,7 @@
 #include "foundation/vistapaths.h"
 #include "platform/formats.h"
 #include "platform/http.h"
+#include "platform/loglimiter.h"
 #include "platform/rest/server.h"
 #include "platform/rest/session.h"
 #include "platform/scramble.h"
@@ -543,6 +544,25 @@ TEST(ServiceContainer, TheErrorLinesOfOneClientsCallsAreWrittenOnceAMinutePerRea
   datos->EscribirLog(kLogError, "Error del servidor: fuera de una llamada");
   datos->EscribirLog(kLogError, "Error del servidor: fuera de una llamada");
   EXPECT_EQ(ConPrefijo(LeerLog(datos->ServiceLogPath()), "Error del servidor: fuera").size(), 2u);
+}
+
+// Many callers refused for one kind of refusal write a few lines, not one
+// each: past the first few callers of a minute the others are only counted
+// (platform/loglimiter.h). A refusal without an address is written as it
+// comes.
+TEST(ServiceContainer, ManyCallersRefusedForOneKindWriteAFewLinesForAll) {
+  Instalacion inst;
+  auto datos = inst.Arrancar();
+  const std::string motivo = "Acceso denegado a GetListaBD";
+  for (int i = 0; i < 300; ++i) {
+    const std::string direccion = "10.1." + std::to_string(i / 100) + "." + std::to_string(i % 100);
+    datos->EscribirRechazo(kLogError, motivo, direccion, motivo + " desde " + direccion);
+  }
+  datos->EscribirRechazo(kLogError, motivo, "", motivo + " fuera de una llamada");
+  datos->EscribirRechazo(kLogError, motivo, "", motivo + " fuera de una llamada");
+  const auto log = LeerLog(datos->ServiceLogPath());
+  EXPECT_EQ(ConPrefijo(log, motivo + " desde ").size(), LogLimiter::kFewCallers);
+  EXPECT_EQ(ConPrefijo(log, motivo + " fuera").size(), 2u);
 }
 
 // ---------------------------------------------------------------- timers

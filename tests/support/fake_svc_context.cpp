@@ -89,6 +89,12 @@ std::unique_ptr<IModuloDatosSesion> FakeSvcContext::CrearModuloDatosSesion() {
 
 void FakeSvcContext::EscribirLog(uint8_t nivel, const std::string& texto) noexcept { log.Escribir(nivel, texto); }
 
+void FakeSvcContext::EscribirRechazo(uint8_t nivel, const std::string& motivo, const std::string& direccion,
+                                     const std::string& texto) noexcept {
+  rechazos.Escribir(nivel, motivo + " [" + direccion + "]");
+  EscribirLog(nivel, texto);
+}
+
 void FakeSvcContext::EscribirLogChannel(uint8_t nivel, const std::string& texto) noexcept {
   logChannel.Escribir(nivel, texto);
 }

@@ -68,6 +68,9 @@ class FakeSvcContext : public TSvcContext {
   // The service log and the channel-manager log.
   LogMemoria log;
   LogMemoria logChannel;
+  // Each refusal written (EscribirRechazo): its level and "<kind> [<caller's
+  // address>]"; its text goes to the service log.
+  LogMemoria rechazos;
 
   // AbrirConexionHotel leases attachments (SYSDBA) to the database at `ruta`,
   // keeping up to maxIdle of them for reuse; without it, it raises as when no
@@ -90,6 +93,8 @@ class FakeSvcContext : public TSvcContext {
   TConjuntoConexiones* GetConexiones() override { return conexiones_.get(); }
   std::unique_ptr<IModuloDatosSesion> CrearModuloDatosSesion() override;
   void EscribirLog(uint8_t nivel, const std::string& texto) noexcept override;
+  void EscribirRechazo(uint8_t nivel, const std::string& motivo, const std::string& direccion,
+                       const std::string& texto) noexcept override;
   void EscribirLogChannel(uint8_t nivel, const std::string& texto) noexcept override;
 
  private:
