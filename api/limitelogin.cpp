@@ -141,14 +141,18 @@ std::optional<LimiteLogin::Veredicto> LimiteLogin::TomarTurno(Turn& turno, const
   const std::string frenado = std::string(AccesoDe(cuenta)) + " frenado: espere ";
   const int espera = int(std::chrono::ceil<std::chrono::seconds>(falta).count());
   if (o == Turn::Outcome::Refused) {
-    aviso = {kLogWarning, frenado + std::to_string(espera) + " s; demasiados intentos a la vez" + QueCuenta(cuenta) +
-                              llaves[0].clave};
+    aviso = {
+        kLogWarning,
+        frenado + std::to_string(espera) + " s; demasiados intentos a la vez" + QueCuenta(cuenta) + llaves[0].clave,
+        std::string(AccesoDe(cuenta)) + " frenado: demasiados intentos a la vez"};
     return Veredicto{.espera = espera, .conocida = conocida};
   }
   if (o == Turn::Outcome::TimedOut) {
     // Answered at once: the attempts before it outlast what the call may wait.
-    aviso = {kLogWarning, frenado + std::to_string(espera) + " s; la espera por" + QueCuenta(cuenta) + llaves[0].clave +
-                              DesdeDonde(llaves[1]) + " pasa del plazo de la llamada"};
+    aviso = {kLogWarning,
+             frenado + std::to_string(espera) + " s; la espera por" + QueCuenta(cuenta) + llaves[0].clave +
+                 DesdeDonde(llaves[1]) + " pasa del plazo de la llamada",
+             std::string(AccesoDe(cuenta)) + " frenado: la espera pasa del plazo de la llamada"};
     return Veredicto{.espera = espera, .conocida = conocida, .porNombre = true};
   }
   std::lock_guard<std::mutex> lock(mu_);
@@ -283,20 +287,12 @@ LimiteLogin& LimiteLoginProceso() {
 
 // ---------------------------------------------------------------- as the methods use it
 
-namespace {
-
-void Registrar(CallContext& llamada, const Aviso& aviso) {
-  if (!aviso.texto.empty()) llamada.Svc().EscribirLog(uint8_t(aviso.nivel), aviso.texto);
-}
-
-}  // namespace
-
 IntentoAcceso::IntentoAcceso(CallContext& llamada, TIBDatabase& db, Cuenta cuenta, std::string_view nombre)
     : llamada_(llamada), db_(db), cuenta_(cuenta), nombre_(nombre) {
   Aviso aviso;
   veredicto_ = LimiteLoginProceso().Intentar(db, cuenta, nombre, llamada.DireccionCliente(), aviso);
   enCurso_ = veredicto_.permitido;
-  Registrar(llamada, aviso);
+  RegistrarRechazo(llamada, aviso);
 }
 
 IntentoAcceso::~IntentoAcceso() {
@@ -318,9 +314,9 @@ void IntentoAcceso::Fallido() {
   enCurso_ = false;
   Aviso aviso;
   LimiteLoginProceso().Fallido(db_, cuenta_, nombre_, llamada_.DireccionCliente(), aviso);
-  Registrar(llamada_, aviso);
+  RegistrarRechazo(llamada_, aviso);
   FallosDireccionProceso().Fallo(llamada_.DireccionCliente(), aviso);
-  Registrar(llamada_, aviso);
+  RegistrarRechazo(llamada_, aviso);
 }
 
 }  // namespace api

@@ -198,7 +198,11 @@ void ConnectionTable::LogShed(const std::string& caller, bool per_caller, bool d
       caller + ": l\xC3\xADmite de " + bound;
   const std::string more = displaced ? "conexiones m\xC3\xA1s cerradas para dar paso a otras desde " + caller
                                      : "conexiones m\xC3\xA1s rechazadas desde " + caller;
-  const std::string key = std::string(per_caller ? "direccion" : "total") + (displaced ? " paso" : "");
+  // The kind names the bound, never the caller: past a few callers of a kind
+  // in a minute, one line counts the others.
+  const std::string key = (displaced ? "Conexi\xC3\xB3n cerrada para dar paso a otra: l\xC3\xADmite de "
+                                     : "Conexi\xC3\xB3n rechazada: l\xC3\xADmite de ") +
+                          bound;
   for (const std::string& l : refusals_.Line(caller, key, line, more)) log_(displaced ? 1 : 2, l);
 }
 
