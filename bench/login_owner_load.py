@@ -22,6 +22,9 @@ within 3 s), the other answers' texts, the 503s; then the load average.
 4. For SECONDS: one stranger at about 9 wrong staff log-ins a second on
    recepcion, each from a new address; recepcion from a new address every
    2 s.
+5. For GUESSER_SECONDS (environment, default 150): one guesser of recepcion
+   sending his next wrong log-in as soon as he is answered, from a new
+   address every 5 tries; recepcion from a new address every 15 s.
 
 Then one verdict line per figure (bench/verdict.py): the owners' log-ins at
 once all let in within 3 s; under the strangers the staff member and the
@@ -29,7 +32,8 @@ guest from new addresses and the guest through the site 90 % within 3 s, the
 site's other calls 100 % within 1 s and no 503; at most 5 passwords checked
 of the 200 from the known address, and one more per wait of the bound
 that passed meanwhile; under the one stranger every log-in of the
-owner let in (within the name's longest wait). Exits 1 when one fails.
+owner let in (within the name's longest wait); under the one guesser 80 %
+of the owner's log-ins let in within 65 s. Exits 1 when one fails.
 """
 import json
 import os
@@ -224,11 +228,33 @@ def nine_a_second():
     return staff
 
 
+def one_guesser():
+    seconds = float(os.environ.get("GUESSER_SECONDS", "150"))
+    print("5. one guesser of recepcion, answered and sending again, a new address every 5 tries, for %.0f s" % seconds)
+    theirs, staff = Tally("guesser", 65.0), Tally("recepcion, new address every 15 s", 65.0)
+    end = time.monotonic() + seconds
+    tries = [0, new_address("127.10")]
+
+    def guess():
+        if tries[0] % 5 == 0:
+            tries[1] = new_address("127.10")
+        tries[0] += 1
+        theirs.login(tries[1], staff_login("recepcion", "mala%d" % tries[0]))
+
+    threads = [until(end, guess), until(end, lambda: staff.login(new_address("127.11"), staff_login("recepcion", "recepcion")), 15.0)]
+    for t in threads:
+        t.join()
+    theirs.show()
+    staff.show()
+    return staff
+
+
 def main():
     at_once_staff, at_once_web = parallel()
     others, staff, guest, site_guest = strangers()
     checked, allowed, busy = known_flood()
     owner = nine_a_second()
+    guessed = one_guesser()
     print("load average: %.2f %.2f %.2f" % os.getloadavg())
     share("owner's staff log-ins, 8 at once from one new address", at_once_staff.within3, at_once_staff.sent, 100, 3)
     share("owner's web log-ins, 20 at once from one new address", at_once_web.within3, at_once_web.sent, 100, 3)
@@ -242,6 +268,8 @@ def main():
             "%d checked, %d answered 503" % (checked, busy), "at most %d checked (5, then one per wait over)" % allowed)
     share("owner under one stranger at 9 a second (let in within the name's longest wait)", owner.inside,
           owner.sent, 100, owner.limit)
+    share("owner under one guesser, a new address every 15 s (let in within 65 s)", guessed.inside, guessed.sent, 80,
+          guessed.limit)
     return exit_status()
 
 
