@@ -210,7 +210,7 @@ TEST(DbWaits, AnAttachToAServerThatNeverAnswersGivesUpAtTheLimit) {
   Limite limite(milliseconds(1000));
   testing_support::SilentServer servidor;
   TIBDatabase db;
-  db.DatabaseName = "127.0.0.1/" + std::to_string(servidor.Port()) + ":/datos/HOTEL.FDB";
+  db.DatabaseName = std::string("127.0.0.1/").append(std::to_string(servidor.Port())).append(":/datos/HOTEL.FDB");
   db.Password = "x";
   const auto t0 = Reloj::now();
   try {
