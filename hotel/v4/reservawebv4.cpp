@@ -8,6 +8,7 @@
 #include "foundation/codigolibre.h"
 #include "foundation/svccontext.h"
 #include "hotel/bloqueoreservas.h"
+#include "hotel/reservaincierta.h"
 #include "hotel/reservaweb.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -90,7 +91,9 @@ EstadoV4 EstadoReserva(const std::string& estado) {
 }  // namespace
 
 TReservaWebV4::TReservaWebV4(TIBDatabase& bd, TIBTransaction& tr, TSvcContext& svc, HabitacionesLibresWebV4 libres)
-    : svc_(svc),
+    : bd_(bd),
+      tr_(tr),
+      svc_(svc),
       libres_(std::move(libres)),
       q_(std::make_unique<TIBQuery>(bd, tr)),
       sql_(std::make_unique<TIBSQL>(bd, tr)),
@@ -357,6 +360,19 @@ TReservaWebV4::Guardada TReservaWebV4::Guardar(const booking::CabeceraWeb* cabec
   g.lineas =
       GuardarLineas(g.codigo, ajustes.conHabitaciones ? "CONH" : kSinHabitaciones, lineas, ajustes.conHabitaciones);
   return g;
+}
+
+void TReservaWebV4::Confirmar(const Guardada& g, const std::string& firma) {
+  const TablaReservaV4 tabla = TablaDe(g.localizador.starts_with('P') ? kSinHabitaciones : "CONH");
+  const std::string sql = std::string("SELECT COUNT(*) FROM ") + tabla.cabecera + " WHERE " + tabla.clave +
+                          "=:CODIGO AND LOCALIZADOR_=:LOCALIZADOR";
+  const int32_t codigo = g.codigo;
+  const std::string localizador = g.localizador;
+  ConfirmarReservaWeb(tr_, svc_, bd_.DatabaseName,
+                      {localizador, firma, [=](TIBQuery& q) {
+                         OpenSQL(q, {sql}, {{"CODIGO", codigo}, {"LOCALIZADOR", localizador}});
+                         return q.Fields(0).AsInteger() > 0;
+                       }});
 }
 
 // ---- The change ----------------------------------------------------------------------

@@ -13,7 +13,8 @@
 //
 // Ownership: the object keeps references to the caller's database,
 // transaction and service context, which must outlive it, and queries and a
-// statement of its own on them. Nothing is committed or rolled back here.
+// statement of its own on them. Nothing is committed or rolled back here
+// but by Confirmar.
 // Errors raise (the database's; EConvertError for a line without nights).
 // Progress is logged at level 0 through the service context. Threads: the
 // caller's, one at a time.
@@ -75,6 +76,13 @@ class TReservaWebV4 {
   Guardada Guardar(const booking::CabeceraWeb* cabecera, const booking::ClienteWeb* cliente,
                    const std::vector<booking::LineaWeb>& lineas, const AjustesReservaWebV4& ajustes);
 
+  // The commit of a save that stored a booking, by ConfirmarReservaWeb
+  // (hotel/reservaincierta.h): a commit lost with its connection leaves the
+  // save standing when the booking is found stored, the commit's error when
+  // it is not, and EReservaIncierta when that cannot be known before the
+  // call's deadline. `firma`: FirmaReservaWeb of the save's texts.
+  void Confirmar(const Guardada& g, const std::string& firma);
+
   // Writes the lines of the booking `codigo` (tag "SINH": a provisional
   // booking, else one with rooms) after counting each line's free rooms as for
   // a new line (a change deletes the booking's old lines first); widens the
@@ -112,6 +120,8 @@ class TReservaWebV4 {
   std::vector<std::string> TiposDeLineas(const std::vector<booking::LineaWeb>& lineas, bool nombranHabitacion);
   void AmpliarEstancia(const std::string& etiqueta, int32_t codigo, TDateTime entrada, TDateTime salida);
 
+  TIBDatabase& bd_;
+  TIBTransaction& tr_;
   TSvcContext& svc_;
   HabitacionesLibresWebV4 libres_;
   std::unique_ptr<TIBQuery> q_;
