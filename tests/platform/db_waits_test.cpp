@@ -211,7 +211,7 @@ TEST(DbWaits, AnAttachToAServerThatNeverAnswersGivesUpAtTheLimit) {
   testing_support::SilentServer servidor;
   TIBDatabase db;
   db.DatabaseName = std::string("127.0.0.1/").append(std::to_string(servidor.Port())).append(":/datos/HOTEL.FDB");
-  db.Password = "x";
+  db.Password = std::string("x");
   const auto t0 = Reloj::now();
   try {
     db.Open();
