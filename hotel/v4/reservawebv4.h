@@ -71,7 +71,8 @@ class TReservaWebV4 {
   struct Guardada {
     int32_t codigo = 0;  // 0: no header, no booking
     std::string localizador;
-    bool lineas = true;  // false: the lines were refused (logged); nothing must be kept
+    std::string titular, telefono, email;  // as the header stores them
+    bool lineas = true;                    // false: the lines were refused (logged); nothing must be kept
   };
   Guardada Guardar(const booking::CabeceraWeb* cabecera, const booking::ClienteWeb* cliente,
                    const std::vector<booking::LineaWeb>& lineas, const AjustesReservaWebV4& ajustes);
