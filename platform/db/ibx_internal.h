@@ -86,7 +86,7 @@ class AttachAttempt {
 };
 
 // An outage of `name` is under way: it was lost and has not been told back
-// (a bugcheck's quiet spell included, platform/db/reachability.h).
+// (a bugcheck's quiet spell included: MarkReached, platform/db/reachability.cpp).
 bool InOutage(const std::string& name);
 // A probe of an attachment to `name` answered: the database is reachable.
 void ReachedDatabase(const std::string& name);
