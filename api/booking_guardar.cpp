@@ -7,6 +7,7 @@
 #include "api/booking_guardar.h"
 #include "foundation/ajustesservicio.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@
 #include "hotel/habitacioneslibresv4.h"
 #include "hotel/procedenciareserva.h"
 #include "hotel/reservahotel.h"
+#include "hotel/reservaincierta.h"
 #include "hotel/reservawebv5.h"
 #include "hotel/v4/reservawebv4.h"
 #include "platform/datetime.h"
@@ -90,6 +92,9 @@ std::string GuardarV4(api::Trabajo& t, const std::string& cabecera, const std::s
     ComprobarTextosReserva(*cab, lineas, true,
                            DelanteDeObservaciones(datos ? *datos : ClienteWeb{}, ajustes.clienteGenerico > 0));
 
+  const std::string firma = cab ? FirmaReservaWeb(*cab, datos ? &*datos : nullptr, lineas) : std::string();
+  if (cab)
+    if (std::optional<std::string> repetida = ReservaRepetida(t.Svc(), t.BD().DatabaseName, firma)) return *repetida;
   TReservaWebV4 escritor(t.BD(), t.Transaccion(), t.Svc(), LibresWebV4(t));
   const TReservaWebV4::Guardada g = escritor.Guardar(cab ? &*cab : nullptr, datos ? &*datos : nullptr, lineas, ajustes);
   // No line stored: nothing is committed, and the frame rolls the save back.
@@ -104,8 +109,11 @@ std::string GuardarV4(api::Trabajo& t, const std::string& cabecera, const std::s
     if (const std::optional<int32_t> idHotel = IdHotelChannelV4(q))
       TSincronizacionWuBookV4(LeerConexionWuBookV4(t.Svc().GetIniServicio()), t.Svc())
           .DisminuirDisponibilidadChannel(q, g.codigo, *idHotel);
-  t.Confirmar();
-  if (g.codigo <= 0) return kErrorV4;
+  if (g.codigo <= 0) {
+    t.Confirmar();
+    return kErrorV4;
+  }
+  escritor.Confirmar(g, firma);
   t.Svc().EscribirLog(0, "Reserva guardada con éxito. Localizador: " + g.localizador);
   return g.localizador;
 }
@@ -198,6 +206,11 @@ std::string GuardarV5(api::Trabajo& t, const std::string& cabecera, const std::s
       ComprobarReserva(*cab, lineas, Date());
     }
   }
+  if (cab)
+    if (std::optional<std::string> repetida =
+            ReservaRepetida(t.Svc(), t.BD().DatabaseName,
+                            TReservaWebV5::Firma(*cab, datos, json ? nullptr : &lineas, json ? &lineasJson : nullptr)))
+      return *repetida;
   TReservaWebV5 escritor(t.BD(), t.Transaccion(), t.Svc(), [&t] { return PorcentajeIvaEstancia(t); });
   TProcedenciaReserva procedencia;
   escritor.CargarProcedenciaWeb(procedencia);
@@ -212,6 +225,18 @@ std::string GuardarV5(api::Trabajo& t, const std::string& cabecera, const std::s
            : escritor.Guardar(reserva, procedencia, elCliente, datos, *cab, &lineas, nullptr, ajustes);
   DespuesDeGuardar(t, reserva, json);
   return localizador;
+}
+
+// A save whose booking may be stored or not (hotel/reservaincierta.h) is
+// answered neither its locator nor the failure: the text that tells the
+// guest not to book again names the locator it would have. The log has its
+// line already.
+std::string SinRepetir(const std::function<std::string()>& guardar) {
+  try {
+    return guardar();
+  } catch (const EReservaIncierta& e) {
+    return e.what();
+  }
 }
 
 }  // namespace
@@ -239,7 +264,9 @@ std::string GuardarReserva(api::CallContext& llamada, const std::string& Cabecer
   const api::Marco marco = api::MarcoValor(__func__, TextoErrorGuardar(older));
   return api::Enmarcar(llamada, marco, std::string(older ? kErrorV4 : kErrorV5), [&](api::Trabajo& t) {
     ComprobarTextosEnviados(CabeceraReserva, DatosCliente, DetallesReserva);
-    return older ? GuardarV4(t, cabecera, cliente, detalles) : GuardarV5(t, cabecera, cliente, detalles, false);
+    return SinRepetir([&] {
+      return older ? GuardarV4(t, cabecera, cliente, detalles) : GuardarV5(t, cabecera, cliente, detalles, false);
+    });
   });
 }
 
@@ -252,7 +279,7 @@ std::string GuardarReservaJSON(api::CallContext& llamada, const std::string& Cab
   const api::Marco marco = api::MarcoValor(__func__, TextoErrorGuardar(false));
   return api::Enmarcar(llamada, marco, std::string(kErrorV5), [&](api::Trabajo& t) {
     ComprobarTextosEnviados(CabeceraReserva, DatosCliente, DetallesReserva);
-    return GuardarV5(t, cabecera, cliente, detalles, true);
+    return SinRepetir([&] { return GuardarV5(t, cabecera, cliente, detalles, true); });
   });
 }
 

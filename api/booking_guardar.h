@@ -17,6 +17,12 @@
 // the channel push is logged ("Error tras guardar la reserva ...", or for a
 // lost connection a warning: "La reserva ... quedó guardada, pero sin
 // conexión con la base de datos ...") and the locator returned. Failures are logged at level 2.
+// A booking whose commit's fate is still unknown at the call's deadline (its
+// connection lost, the server not back) is answered, in either generation,
+// "No se ha podido confirmar si la reserva <locator> quedó guardada; no la
+// repita: el hotel se lo confirmará", and a save that repeats it (the same
+// guest, stay and rooms) is answered that booking's locator once it is found
+// stored, instead of storing a second (hotel/reservaincierta.h).
 // Each call runs on its own connection.
 #include <string>
 

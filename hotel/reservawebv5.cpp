@@ -24,13 +24,13 @@
 #include "hotel/procedenciareserva.h"
 #include "hotel/regimen.h"
 #include "hotel/reservahotel.h"
+#include "hotel/reservaincierta.h"
 #include "hotel/reservaweb.h"
 #include "hotel/suplemento.h"
 #include "hotel/tipohabitacion.h"
 #include "platform/db/ibx.h"
 #include "platform/db/pool.h"
 #include "platform/db/statement.h"
-#include "platform/deadline.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
 #include "platform/servicelog.h"
@@ -403,46 +403,41 @@ std::string TReservaWebV5::Guardar(TReservaHotel& reserva, const TProcedenciaRes
   reserva.CalcularTotales(*q_);
   Iniciar();
   reserva.Insertar(*sql_);
-  Confirmar(reserva);
+  Confirmar(reserva, Firma(cab, datos, lineas, lineasJson));
   svc_.EscribirLog(kLogInfo, "Reserva guardada con éxito. Localizador: " + reserva.LOCALIZADOR_);
   return reserva.LOCALIZADOR_;
 }
 
-void TReservaWebV5::Confirmar(const TReservaHotel& reserva) {
-  try {
-    tr_.Commit();
-  } catch (const EIBError& e) {
-    if (!e.IsConnectionLost() || !Guardada(reserva)) throw;
-    svc_.EscribirLog(kLogWarning,
-                     "La conexión se perdió al confirmar la reserva " + reserva.LOCALIZADOR_ + ", que quedó guardada");
-  }
+std::string TReservaWebV5::Firma(const booking::CabeceraWeb& cab, const booking::ClienteWeb& datos,
+                                 const std::vector<booking::LineaWeb>* lineas,
+                                 const std::vector<booking::LineaJson>* lineasJson) {
+  if (lineasJson) return FirmaReservaWeb(cab, &datos, *lineasJson);
+  return lineas ? FirmaReservaWeb(cab, &datos, *lineas) : FirmaReservaWeb(cab, &datos);
 }
 
-bool TReservaWebV5::Guardada(const TReservaHotel& r) const {
-  using Reloj = std::chrono::steady_clock;
-  const Reloj::time_point fin = CallDeadline::Current().value_or(Reloj::now() + kEsperaBloqueoReservas);
-  for (;;) {
-    try {
-      std::unique_ptr<TIBLease> lease = svc_.AbrirConexionHotel();
-      TIBQuery q(lease->Database(), lease->Transaction());
-      OpenSQL(q,
-              {"SELECT COUNT(*) FROM RESERVA_HOTEL WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:NUMERO",
-               "AND LOCALIZADOR_=:LOCALIZADOR AND TITULAR=:TITULAR AND CLIENTE_=:CLIENTE"},
-              {{"TIPO_", r.GetTipo()},
-               {"SERIE_", r.GetSerie()->GetSerie()},
-               {"NUMERO", r.GetNumero()},
-               {"LOCALIZADOR", r.LOCALIZADOR_},
-               {"TITULAR", r.TITULAR},
-               {"CLIENTE", r.GetCliente()->CLIENTE_}});
-      return q.Fields(0).AsInteger() > 0;
-    } catch (const EIBError& e) {
-      // Unknown until the server answers; past the deadline the save's own
-      // error stands, and at once when the engine stopped at a consistency
-      // check (it answers nothing until it is restarted).
-      if (!e.IsConnectionLost() || e.IsBugcheck() || Reloj::now() >= fin) return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
+void TReservaWebV5::Confirmar(const TReservaHotel& r, const std::string& firma) {
+  // Looked for as this save wrote it.
+  const int32_t tipo = r.GetTipo();
+  const int32_t serie = r.GetSerie()->GetSerie();
+  const int32_t numero = r.GetNumero();
+  const std::string localizador = r.LOCALIZADOR_;
+  const std::string titular = r.TITULAR;
+  const int32_t cliente = std::max<int32_t>(r.GetCliente()->CLIENTE_, 0);  // stored NULL when none
+  ConfirmarReservaWeb(tr_, svc_, bd_.DatabaseName,
+                      {localizador, firma, [=](TIBQuery& q) {
+                         OpenSQL(
+                             q,
+                             {"SELECT COUNT(*) FROM RESERVA_HOTEL WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND "
+                              "RESERVAHOTEL_=:NUMERO",
+                              "AND LOCALIZADOR_=:LOCALIZADOR AND TITULAR=:TITULAR AND COALESCE(CLIENTE_, 0)=:CLIENTE"},
+                             {{"TIPO_", tipo},
+                              {"SERIE_", serie},
+                              {"NUMERO", numero},
+                              {"LOCALIZADOR", localizador},
+                              {"TITULAR", titular},
+                              {"CLIENTE", cliente}});
+                         return q.Fields(0).AsInteger() > 0;
+                       }});
 }
 
 // ---------------------------------------------------------------- changing a booking

@@ -69,11 +69,19 @@ class TReservaWebV5 {
   void CargarCliente(TCliente& cliente, const booking::ClienteWeb& datos, const AjustesReservaWebV5& ajustes);
 
   // Fills `reserva` from the header, the customer and the lines (text or
-  // array, the other empty), inserts and commits it; the locator.
+  // array, the other empty), inserts and commits it; the locator. A commit
+  // whose fate is unknown at the call's deadline raises EReservaIncierta
+  // (hotel/reservaincierta.h).
   std::string Guardar(TReservaHotel& reserva, const TProcedenciaReserva& procedencia, const TCliente& cliente,
                       const booking::ClienteWeb& datos, const booking::CabeceraWeb& cab,
                       const std::vector<booking::LineaWeb>* lineas, const std::vector<booking::LineaJson>* lineasJson,
                       const AjustesReservaWebV5& ajustes);
+
+  // What makes a save the same booking again (FirmaReservaWeb); one of the
+  // line lists, the other null.
+  static std::string Firma(const booking::CabeceraWeb& cab, const booking::ClienteWeb& datos,
+                           const std::vector<booking::LineaWeb>* lineas,
+                           const std::vector<booking::LineaJson>* lineasJson);
 
   // Replace the reservation's lines with the given ones (none: the lines
   // stay). Each line keeps the site's prices (VAT included, whole stay) as
@@ -104,15 +112,11 @@ class TReservaWebV5 {
   // its room when the settings say so).
   void CerrarLineas(TReservaHotel& reserva, std::vector<LineaNueva> lineas);
   void Iniciar();
-  // The booking's commit. A server may carry out a commit and lose the
-  // attachment before it answers: the booking is then stored, and the guest
-  // must hear so. It is looked for on a new attachment, while the server
-  // comes back, until the call's deadline (platform/deadline.h); found, the
-  // save stands, else the commit's error leaves.
-  void Confirmar(const TReservaHotel& reserva);
-  // Whether the booking is stored as this save wrote it; false when that
-  // cannot be known before the deadline.
-  bool Guardada(const TReservaHotel& reserva) const;
+  // The booking's commit, by ConfirmarReservaWeb (hotel/reservaincierta.h):
+  // a commit lost with its connection leaves the save standing when the
+  // booking is found stored, the commit's error when it is not, and
+  // EReservaIncierta when that cannot be known before the call's deadline.
+  void Confirmar(const TReservaHotel& reserva, const std::string& firma);
 
   TIBDatabase& bd_;
   TIBTransaction& tr_;

@@ -8,6 +8,7 @@
 #include "foundation/codigolibre.h"
 #include "foundation/svccontext.h"
 #include "hotel/bloqueoreservas.h"
+#include "hotel/reservaincierta.h"
 #include "hotel/reservaweb.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -33,10 +34,12 @@ struct TablaReservaV4 {
   const char* cabecera;
   const char* clave;
   const char* lineas;
+  const char* titular;  // the header's holder column
 };
 TablaReservaV4 TablaDe(const std::string& etiqueta) {
-  if (etiqueta == kSinHabitaciones) return {"RESERVA_PROVISIONAL", "RESERVAPROV_", "DETALLERESERVA_PROVISIONAL"};
-  return {"RESERVA_CORVANA", "RESERVA_", "DETALLERESERVA_CORVANA"};
+  if (etiqueta == kSinHabitaciones)
+    return {"RESERVA_PROVISIONAL", "RESERVAPROV_", "DETALLERESERVA_PROVISIONAL", "TITULAR"};
+  return {"RESERVA_CORVANA", "RESERVA_", "DETALLERESERVA_CORVANA", "NOMBRECLIENTE"};
 }
 
 // The columns of a line from REGIMEN_ on, and their parameters, as both line
@@ -87,10 +90,18 @@ EstadoV4 EstadoReserva(const std::string& estado) {
   return {};
 }
 
+// The holder a booking's header stores: the generic customer's name when
+// the settings name one.
+std::string TitularGuardado(const booking::CabeceraWeb& cab, const AjustesReservaWebV4& ajustes) {
+  return ajustes.clienteGenerico > 0 ? ajustes.nombreGenerico : cab.titular;
+}
+
 }  // namespace
 
 TReservaWebV4::TReservaWebV4(TIBDatabase& bd, TIBTransaction& tr, TSvcContext& svc, HabitacionesLibresWebV4 libres)
-    : svc_(svc),
+    : bd_(bd),
+      tr_(tr),
+      svc_(svc),
       libres_(std::move(libres)),
       q_(std::make_unique<TIBQuery>(bd, tr)),
       sql_(std::make_unique<TIBSQL>(bd, tr)),
@@ -320,7 +331,7 @@ int32_t TReservaWebV4::InsertarCabecera(const booking::CabeceraWeb& cab, const b
                          ":CLIENTE_, :PLAZO_ANULACION, :IMPORTE_ANULACION, :LOCALIZADOR_, ",
                          ":CONFIRMADA, :POSIBLE, :OBSERVACIONES)"});
         BindParams(*sql_, {{"RESERVA_", c},
-                           {"TITULAR", generico ? ajustes.nombreGenerico : cab.titular},
+                           {"TITULAR", TitularGuardado(cab, ajustes)},
                            {"TELEFONO", cab.telefono},
                            {"EMAIL", cliente.email},
                            {"PROCEDENCIA", procedencia},
@@ -352,11 +363,34 @@ TReservaWebV4::Guardada TReservaWebV4::Guardar(const booking::CabeceraWeb* cabec
   if (!cabecera) return g;
   g.codigo =
       InsertarCabecera(*cabecera, cliente ? *cliente : sinCliente, procedencia, codigoCliente, ajustes, g.localizador);
+  g.titular = TitularGuardado(*cabecera, ajustes);
+  g.telefono = cabecera->telefono;
+  g.email = (cliente ? *cliente : sinCliente).email;
   // A line without a free room abandons the whole booking; the writer has
   // logged why.
   g.lineas =
       GuardarLineas(g.codigo, ajustes.conHabitaciones ? "CONH" : kSinHabitaciones, lineas, ajustes.conHabitaciones);
   return g;
+}
+
+void TReservaWebV4::Confirmar(const Guardada& g, const std::string& firma) {
+  const TablaReservaV4 tabla = TablaDe(g.localizador.starts_with('P') ? kSinHabitaciones : "CONH");
+  // The code and the locator of a booking not stored go to the next one:
+  // the holder, telephone and e-mail tell this one from it.
+  const std::string sql = std::string("SELECT COUNT(*) FROM ") + tabla.cabecera + " WHERE " + tabla.clave +
+                          "=:CODIGO AND LOCALIZADOR_=:LOCALIZADOR AND " + tabla.titular +
+                          "=:TITULAR AND COALESCE(TELEFONO, '')=:TELEFONO AND COALESCE(EMAIL, '')=:EMAIL";
+  const int32_t codigo = g.codigo;
+  const std::string localizador = g.localizador, titular = g.titular, telefono = g.telefono, email = g.email;
+  ConfirmarReservaWeb(tr_, svc_, bd_.DatabaseName, {localizador, firma, [=](TIBQuery& q) {
+                                                      OpenSQL(q, {sql},
+                                                              {{"CODIGO", codigo},
+                                                               {"LOCALIZADOR", localizador},
+                                                               {"TITULAR", titular},
+                                                               {"TELEFONO", telefono},
+                                                               {"EMAIL", email}});
+                                                      return q.Fields(0).AsInteger() > 0;
+                                                    }});
 }
 
 // ---- The change ----------------------------------------------------------------------
@@ -383,8 +417,7 @@ bool TReservaWebV4::Modificar(int32_t codigo, const std::string& localizador, co
 
   // A booking with rooms holds the gateway's deposits (DEPOSITO rows): the
   // total sent never takes it below what they add up to.
-  SetSQL(*sql_, {std::string("UPDATE ") + tabla.cabecera + " SET " + (provisional ? "TITULAR" : "NOMBRECLIENTE") +
-                     "=:TITULAR, TELEFONO=:TELEFONO, ",
+  SetSQL(*sql_, {std::string("UPDATE ") + tabla.cabecera + " SET " + tabla.titular + "=:TITULAR, TELEFONO=:TELEFONO, ",
                  provisional ? "DEPOSITO=:DEPOSITO "
                              : "DEPOSITO=MAXVALUE(CAST(:DEPOSITO AS DOUBLE PRECISION), COALESCE((SELECT SUM(D.IMPORTE) "
                                "FROM DEPOSITO D WHERE D.RESERVA_=RESERVA_CORVANA.RESERVA_), 0)) ",

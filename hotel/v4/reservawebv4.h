@@ -13,7 +13,8 @@
 //
 // Ownership: the object keeps references to the caller's database,
 // transaction and service context, which must outlive it, and queries and a
-// statement of its own on them. Nothing is committed or rolled back here.
+// statement of its own on them. Nothing is committed or rolled back here
+// but by Confirmar.
 // Errors raise (the database's; EConvertError for a line without nights).
 // Progress is logged at level 0 through the service context. Threads: the
 // caller's, one at a time.
@@ -70,10 +71,18 @@ class TReservaWebV4 {
   struct Guardada {
     int32_t codigo = 0;  // 0: no header, no booking
     std::string localizador;
-    bool lineas = true;  // false: the lines were refused (logged); nothing must be kept
+    std::string titular, telefono, email;  // as the header stores them
+    bool lineas = true;                    // false: the lines were refused (logged); nothing must be kept
   };
   Guardada Guardar(const booking::CabeceraWeb* cabecera, const booking::ClienteWeb* cliente,
                    const std::vector<booking::LineaWeb>& lineas, const AjustesReservaWebV4& ajustes);
+
+  // The commit of a save that stored a booking, by ConfirmarReservaWeb
+  // (hotel/reservaincierta.h): a commit lost with its connection leaves the
+  // save standing when the booking is found stored, the commit's error when
+  // it is not, and EReservaIncierta when that cannot be known before the
+  // call's deadline. `firma`: FirmaReservaWeb of the save's texts.
+  void Confirmar(const Guardada& g, const std::string& firma);
 
   // Writes the lines of the booking `codigo` (tag "SINH": a provisional
   // booking, else one with rooms) after counting each line's free rooms as for
@@ -112,6 +121,8 @@ class TReservaWebV4 {
   std::vector<std::string> TiposDeLineas(const std::vector<booking::LineaWeb>& lineas, bool nombranHabitacion);
   void AmpliarEstancia(const std::string& etiqueta, int32_t codigo, TDateTime entrada, TDateTime salida);
 
+  TIBDatabase& bd_;
+  TIBTransaction& tr_;
   TSvcContext& svc_;
   HabitacionesLibresWebV4 libres_;
   std::unique_ptr<TIBQuery> q_;

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/db/ibx_internal.h"
@@ -14,6 +16,7 @@
 #include "platform/db/location.h"
 #include "platform/db/reachability.h"
 #include "platform/db/script_splitter.h"
+#include "platform/deadline.h"
 
 namespace ibx_detail {
 
@@ -84,6 +87,10 @@ struct InjectedFailures {
     long code = 0;
     std::string text;
     int times = 1;  // steps still to fail
+    // A commit's (LoseNextCommitForTesting): held until the call's deadline,
+    // and carried out before its error is answered.
+    bool held = false;
+    bool carriedOut = false;
   };
   std::mutex mutex;
   std::map<std::pair<std::string, InjectedAt>, Failure> next;
@@ -142,7 +149,8 @@ bool InjectedFailure(const DatabaseImpl* db, InjectedAt at, ISC_STATUS* status, 
   return db && InjectedFailure(db->name, at, status, text);
 }
 
-bool InjectedFailure(const std::string& name, InjectedAt at, ISC_STATUS* status, std::string& text) {
+bool InjectedFailure(const std::string& name, InjectedAt at, ISC_STATUS* status, std::string& text,
+                     InjectedFailures::Failure& taken) {
   if (!g_injected.load(std::memory_order_relaxed)) return false;
   InjectedFailures& in = Injected();
   long code = 0;
@@ -150,6 +158,7 @@ bool InjectedFailure(const std::string& name, InjectedAt at, ISC_STATUS* status,
     std::lock_guard<std::mutex> lock(in.mutex);
     const auto it = in.next.find({name, at});
     if (it == in.next.end()) return false;
+    taken = it->second;
     code = it->second.code;
     text = it->second.text;
     if (--it->second.times <= 0) in.next.erase(it);
@@ -164,6 +173,11 @@ bool InjectedFailure(const std::string& name, InjectedAt at, ISC_STATUS* status,
   }
   status[i] = isc_arg_end;
   return true;
+}
+
+bool InjectedFailure(const std::string& name, InjectedAt at, ISC_STATUS* status, std::string& text) {
+  InjectedFailures::Failure taken;
+  return InjectedFailure(name, at, status, text, taken);
 }
 
 EIBError ErrorFromStatus(const ISC_STATUS* status, const std::string& context) {
@@ -552,9 +566,19 @@ void TransactionImpl::Commit(End end) {
   if (ranDdl) StatementCache::FreeEverywhere();
   ++t_commitsStarted;
   ISC_STATUS_ARRAY st;
-  if (std::string text; InjectedFailure(db, InjectedAt::Commit, st, text)) RaiseStatusOn(db, st);
-  if (retaining ? isc_commit_retaining(st, &handle) : isc_commit_transaction(st, &handle)) RaiseStatusOn(db, st);
+  std::string text;
+  InjectedFailures::Failure injected;
+  const bool fails = db && InjectedFailure(db->name, InjectedAt::Commit, st, text, injected);
+  if (fails && injected.held)
+    if (const std::optional<CallDeadline::Clock::time_point> fin = CallDeadline::Current())
+      std::this_thread::sleep_until(*fin);
+  if (fails && !injected.carriedOut) RaiseStatusOn(db, st);
+  ISC_STATUS_ARRAY engine;
+  if (retaining ? isc_commit_retaining(engine, &handle) : isc_commit_transaction(engine, &handle))
+    RaiseStatusOn(db, engine);
   if (!retaining) handle = 0;
+  // Carried out, but its answer is lost.
+  if (fails) RaiseStatusOn(db, st);
   if (ranDdl) StatementCache::FreeEverywhere();
   ranDdl = false;
 }
@@ -806,6 +830,15 @@ void FailNextStatementForTesting(const std::string& databaseName, long iscCode, 
 
 void FailNextCommitForTesting(const std::string& databaseName, long iscCode, const std::string& text) {
   FailNext(databaseName, ibx_detail::InjectedAt::Commit, iscCode, text);
+}
+
+void LoseNextCommitForTesting(const std::string& databaseName, bool carriedOut) {
+  FailNext(databaseName, ibx_detail::InjectedAt::Commit, isc_net_read_err, {});
+  ibx_detail::InjectedFailures& in = ibx_detail::Injected();
+  std::lock_guard<std::mutex> lock(in.mutex);
+  ibx_detail::InjectedFailures::Failure& f = in.next[{databaseName, ibx_detail::InjectedAt::Commit}];
+  f.held = true;
+  f.carriedOut = carriedOut;
 }
 
 void FailNextAttachForTesting(const std::string& databaseName, long iscCode, const std::string& text) {

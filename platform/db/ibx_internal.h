@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/db/ibx.h"
+#include "platform/db/waits.h"
 
 namespace ibx_detail {
 
@@ -85,7 +86,7 @@ class AttachAttempt {
 };
 
 // An outage of `name` is under way: it was lost and has not been told back
-// (a bugcheck's quiet spell included, platform/db/reachability.h).
+// (a bugcheck's quiet spell included: MarkReached, platform/db/reachability.cpp).
 bool InOutage(const std::string& name);
 // A probe of an attachment to `name` answered: the database is reachable.
 void ReachedDatabase(const std::string& name);
@@ -114,32 +115,11 @@ void WakePoolsToCloseBroken();
 // answer for every part of the layer. Any thread, any lock held.
 bool InProcess(const std::string& name);
 
-// The watch of the waits on the databases (SetDatabaseWaitLimit, waits.cpp).
-// A call into an attachment that waits for the database's answer runs in a
-// WaitScope; scopes nest, and the outermost under way times the wait. Every
-// attachment is watched from its attach to the end of its detach. Any thread
-// (the attachment's user, or a pool's thread for its idle work).
-class WaitScope {
- public:
-  explicit WaitScope(DatabaseImpl* db);
-  ~WaitScope();
-  WaitScope(const WaitScope&) = delete;
-  WaitScope& operator=(const WaitScope&) = delete;
-
- private:
-  DatabaseImpl* db_;
-  int64_t since_ = 0;  // what this scope set as the attachment's start of wait
-};
-void WatchAttachment(DatabaseImpl* db);
-void UnwatchAttachment(DatabaseImpl* db) noexcept;
-// Ends the watch's thread (EndFirebirdClient); it starts again when needed.
-void StopWatchingWaits() noexcept;
-// A wait on the database `name` passed the limit (the watch's thread): it is
-// lost with the error of no answer, and every attachment to it made until
-// now is broken (the pools are woken to close theirs), as after a bugcheck.
+// A wait on the database `name` passed the limit (the watch's thread,
+// platform/db/waits.h): it is lost with the error of no answer, and every
+// attachment to it made until now is broken (the pools are woken to close
+// theirs), as after a bugcheck.
 void DatabaseDidNotAnswer(const std::string& name, std::chrono::milliseconds limit);
-// The error of a call or an attach that got no answer within `limit`.
-EIBError NoAnswerError(std::chrono::milliseconds limit, const std::string& detail = {});
 
 // Detaches the attachments to `name` whose detach failed twice and that the
 // client library still holds (DatabaseImpl::Detach keeps them for this).

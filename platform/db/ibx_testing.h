@@ -13,6 +13,14 @@
 // layer treats it as any error of the engine.
 void FailNextCommitForTesting(const std::string& databaseName, long iscCode, const std::string& text = {});
 
+// The next commit of a transaction on an attachment opened by the name
+// `databaseName` is held until the deadline of the call on its thread
+// (platform/deadline.h) has passed, carried out or not as `carriedOut` says,
+// and answered as a lost connection (isc_net_read_err): what a caller sees
+// of a server stopped in the middle of its commit. Not carried out, the
+// transaction stays for the caller to roll back.
+void LoseNextCommitForTesting(const std::string& databaseName, bool carriedOut);
+
 // The next `times` detaches of attachments opened by the name `databaseName`
 // fail with the status that holds `iscCode`, without reaching the engine
 // (times 0 clears it).

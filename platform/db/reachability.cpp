@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -20,6 +21,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// While a database is lost, TIBDatabase::Open tries the server once per
+// back-off interval (at once after a broken attachment; after a failed
+// attach 100 ms, doubling up to 1 s), one attempt at a time; the opens in
+// between raise the last error at once (IsConnectionLost true), so calls
+// neither pile up on a server that is down nor wait for its time-outs, and
+// the first attach after the server is back comes within a second.
 constexpr milliseconds kFirstWait{100};
 constexpr milliseconds kLongestWait{1000};
 // A database lost by a bugcheck counts as failing until this long has passed
@@ -87,17 +94,28 @@ ibx_detail::AttachmentEra& MoveEra(const std::string& name) {
   return era;
 }
 
-// With `lock` held on G().mutex, let go on return: every attachment of the
-// process to `name` made until now is broken (DatabaseImpl::Broken), and the
-// pools are woken to close theirs and run their owners' checks.
-void BreakAttachments(const std::string& name, std::unique_lock<std::mutex>& lock) {
+// G().mutex, held, handed to a step that lets it go before it returns, on
+// every path: the step takes it by value, so its end unlocks it.
+using Held = std::unique_lock<std::mutex>;
+[[maybe_unused]] bool HoldsStates(const Held& held) { return held.owns_lock() && held.mutex() == &G().mutex; }
+
+// Every attachment of the process to `name` made until now is broken
+// (DatabaseImpl::Broken), and the pools are woken, with no lock held, to
+// close theirs and run their owners' checks.
+void BreakAttachments(const std::string& name, Held held) {
+  assert(HoldsStates(held));
   ++MoveEra(name).breaks;
-  lock.unlock();
+  held.unlock();
   ibx_detail::WakePoolsToCloseBroken();
 }
 
-// With G().mutex held: `e` is a bugcheck of `name`, opened in-process. The
-// first tells the listener; the pools probe their idle attachments.
+// With G().mutex held: `e` is a bugcheck of `name`, opened in-process: the
+// failure of the engine inside the process, which refuses everything from
+// then on until the process ends. The first tells the listener (once,
+// engineFailed); every database the process opens itself stays unreachable,
+// opens of them and the pools' leases raise that error at once (a lost
+// connection), and no back comes: only a new process has a working engine.
+// The pools probe their idle attachments.
 void MarkEngineFailed(const std::string& name, const EIBError& e) {
   g_losses.fetch_add(1, std::memory_order_relaxed);
   if (G().engineFailure) return;
@@ -146,8 +164,9 @@ void Lose(const std::string& name, const EIBError& e, const ibx_detail::Attachme
 
 // The one way a bugcheck of `name` is taken, met by a call on an attachment
 // made in `madeIn`, or by an attach (null) that the server refused with it
-// ("can't attach after bugcheck"). With `lock` held on G().mutex, let go on
-// return. Its steps:
+// ("can't attach after bugcheck"). A bugcheck of a server's database is an
+// outage like any other, except that the server takes that database again
+// only once every attachment to it is closed. Its steps:
 //  1. Of a database opened in-process it is the failure of the engine inside
 //     the process, and nothing more is done: the listener hears it once,
 //     opens and leases of that engine raise it at once (RaiseIfEngineFailed),
@@ -162,17 +181,22 @@ void Lose(const std::string& name, const EIBError& e, const ibx_detail::Attachme
 //     settings store closes its own (pool.cpp, PoolState::CloseBroken). Not
 //     for a bugcheck met on an attachment made before an earlier one: that
 //     one was taken already.
-void Bugcheck(const std::string& name, const EIBError& e, const ibx_detail::AttachmentEra* madeIn,
-              std::unique_lock<std::mutex>& lock) {
+void Bugcheck(const std::string& name, const EIBError& e, const ibx_detail::AttachmentEra* madeIn, Held held) {
+  assert(HoldsStates(held));
   if (ibx_detail::InProcess(name)) return MarkEngineFailed(name, e);
   Lose(name, e, madeIn);
   if (madeIn && madeIn->breaks != EraLocked(name).breaks) return;
-  BreakAttachments(name, lock);
+  BreakAttachments(name, std::move(held));
 }
 
 // With G().mutex held: the database answers. After a bugcheck it is taken
 // as failing still (one outage however many calls meet the bugcheck again)
-// until a quiet spell without one has passed; it answers meanwhile.
+// until a quiet spell without one has passed (kQuietAfterBugcheck): the
+// attaches the server takes meanwhile go through and it is reachable, but
+// the bugchecks that come again (a corrupt page that every save reads, one
+// attachment's bugcheck each time in SuperClassic) are failures of the same
+// outage, and the listener hears it back at the first lease (LeaseEndedWell)
+// or attach that ends well after that quiet spell.
 void MarkReached(const std::string& name) {
   auto it = G().lost.find(name);
   if (it == G().lost.end()) return;
@@ -205,8 +229,8 @@ void NoteLost(DatabaseImpl* db, const EIBError& e) {
     return;
   }
   db->broken = true;
-  std::unique_lock<std::mutex> lock(G().mutex);
-  if (e.IsBugcheck()) return Bugcheck(db->name, e, &db->madeIn, lock);
+  Held held(G().mutex);
+  if (e.IsBugcheck()) return Bugcheck(db->name, e, &db->madeIn, std::move(held));
   Lose(db->name, e, &db->madeIn);
 }
 
@@ -253,14 +277,14 @@ void AttachAttempt::Succeeded() {
 
 EIBError AttachAttempt::Failed(EIBError e) {
   reported_ = true;
-  std::unique_lock<std::mutex> lock(G().mutex);
+  Held held(G().mutex);
   auto it = G().lost.find(name_);
   if (it != G().lost.end()) it->second.trying = false;
   // A server that is shutting down still takes connections for a while but
   // lets nobody log in: while the database is lost, that is the outage going on.
   if (!e.IsConnectionLost() && e.IBErrorCode == isc_login_error && it != G().lost.end()) e.ConnectionLost = true;
   if (e.IsBugcheck()) {
-    Bugcheck(name_, e, nullptr, lock);
+    Bugcheck(name_, e, nullptr, std::move(held));
   } else if (e.IsConnectionLost()) {
     Lose(name_, e, nullptr);
   }
@@ -284,7 +308,7 @@ bool InProcess(const std::string& name) {
 }
 
 void DatabaseDidNotAnswer(const std::string& name, std::chrono::milliseconds limit) {
-  std::unique_lock<std::mutex> lock(G().mutex);
+  Held held(G().mutex);
   // A failed engine inside the process has said all it will.
   if (G().engineFailure && InProcess(name)) return;
   Lost& l = MarkLost(name, NoAnswerError(limit));
@@ -294,7 +318,7 @@ void DatabaseDidNotAnswer(const std::string& name, std::chrono::milliseconds lim
     l.wait = kFirstWait;
     l.nextTry = Clock::now() + l.wait;
   }
-  BreakAttachments(name, lock);
+  BreakAttachments(name, std::move(held));
 }
 
 void ReachedDatabase(const std::string& name) {

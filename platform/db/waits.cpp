@@ -1,7 +1,6 @@
-// The watch of the waits on the databases (platform/db/reachability.h:
-// SetDatabaseWaitLimit): a thread of the process that looks at every
-// attachment's wait under way once a turn and cuts the attachments of a
-// database that has kept one waiting past the limit.
+// The watch of the waits on the databases (platform/db/waits.h).
+#include "platform/db/waits.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -170,9 +169,9 @@ void StopWatchingWaits() noexcept {
 EIBError NoAnswerError(milliseconds limit, const std::string& detail) {
   const auto decimas = (limit.count() + 50) / 100;
   std::string text = "no answer from the database within " + std::to_string(decimas / 10);
-  if (decimas % 10) text += "." + std::to_string(decimas % 10);
-  text += " s";
-  if (!detail.empty()) text += " (" + detail + ")";
+  if (decimas % 10) text.append(".").append(std::to_string(decimas % 10));
+  text.append(" s");
+  if (!detail.empty()) text.append(" (").append(detail).append(")");
   EIBError e(text, isc_net_read_err, -902, /*connectionLost=*/true);
   e.NoAnswer = true;
   return e;

@@ -210,8 +210,8 @@ TEST(DbWaits, AnAttachToAServerThatNeverAnswersGivesUpAtTheLimit) {
   Limite limite(milliseconds(1000));
   testing_support::SilentServer servidor;
   TIBDatabase db;
-  db.DatabaseName = "127.0.0.1/" + std::to_string(servidor.Port()) + ":/datos/HOTEL.FDB";
-  db.Password = "x";
+  db.DatabaseName = std::string("127.0.0.1/").append(std::to_string(servidor.Port())).append(":/datos/HOTEL.FDB");
+  db.Password = std::string("x");
   const auto t0 = Reloj::now();
   try {
     db.Open();
