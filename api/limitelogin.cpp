@@ -196,25 +196,28 @@ LimiteLogin::Veredicto LimiteLogin::Intentar(TIBDatabase& db, Cuenta cuenta, std
   }
 }
 
-void LimiteLogin::Terminando(TIBDatabase& db, const std::vector<Llave>& llaves,
-                             const std::function<void(AlmacenIntentos&)>& f, const Turn::Clock::time_point& hasta) {
-  struct Fin {
-    LimiteLogin& limite;
-    const std::string& base;
-    const std::vector<Llave>& llaves;
-    const Turn::Clock::time_point& hasta;
-    ~Fin() {
-      limite.Terminar(base, llaves);
-      limite.SoltarTurno(ClaveTurno(base, llaves), hasta);
-    }
-  } fin{*this, db.DatabaseName, llaves, hasta};
-  TIntentosAcceso tabla(db, memoria_.HoraFija());
-  EnCuenta(db, tabla, memoria_, f);
+Turn::Clock::time_point LimiteLogin::Terminando(TIBDatabase& db, const std::vector<Llave>& llaves,
+                                                const std::function<Turn::Clock::time_point(AlmacenIntentos&)>& f) {
+  Turn::Clock::time_point hasta{};
+  try {
+    TIntentosAcceso tabla(db, memoria_.HoraFija());
+    EnCuenta(db, tabla, memoria_, [&](AlmacenIntentos& a) { hasta = f(a); });
+  } catch (...) {
+    Terminar(db.DatabaseName, llaves);
+    SoltarTurno(ClaveTurno(db.DatabaseName, llaves), hasta);
+    throw;
+  }
+  Terminar(db.DatabaseName, llaves);
+  SoltarTurno(ClaveTurno(db.DatabaseName, llaves), hasta);
+  return hasta;
 }
 
 void LimiteLogin::Exito(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion) {
   const std::vector<Llave> llaves = Llaves(cuenta, nombre, direccion);
-  Terminando(db, llaves, [&](AlmacenIntentos& a) { a.Exito(llaves[0]); });
+  Terminando(db, llaves, [&](AlmacenIntentos& a) {
+    a.Exito(llaves[0]);
+    return Turn::Clock::time_point{};
+  });
   Recordar(ClaveTurno(db.DatabaseName, llaves), llaves[0].direccion, false, 0);
 }
 
@@ -225,15 +228,11 @@ void LimiteLogin::Fallido(TIBDatabase& db, Cuenta cuenta, std::string_view nombr
   // A failure that makes the name wait keeps its turn from the others until
   // the wait ends: the attempts that come meanwhile wait for it, in order.
   const bool relojPropio = !memoria_.HoraFija();
-  Turn::Clock::time_point hasta{};
   Resultado r;
-  Terminando(
-      db, llaves,
-      [&](AlmacenIntentos& a) {
-        r = a.Contar(llaves);
-        if (relojPropio) hasta = FinDeLaPausa(a.Comprobar({llaves[1]}).espera, true);
-      },
-      hasta);
+  const Turn::Clock::time_point hasta = Terminando(db, llaves, [&](AlmacenIntentos& a) {
+    r = a.Contar(llaves);
+    return relojPropio ? FinDeLaPausa(a.Comprobar({llaves[1]}).espera, true) : Turn::Clock::time_point{};
+  });
   if (r.avisar) aviso = AvisoDe(llaves[r.llave], r);
   const auto espera = std::chrono::ceil<std::chrono::seconds>(hasta - Turn::Clock::now());
   Recordar(ClaveTurno(db.DatabaseName, llaves), llaves[0].direccion, true,

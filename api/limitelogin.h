@@ -169,9 +169,9 @@ class LimiteLogin {
   // Runs `f` on the counts of `db`, and then, whatever `f` did, ends the
   // attempt in flight: counted before it leaves them, so that no other
   // attempt finds it in neither; its turn passed on as SoltarTurno does
-  // with `hasta` (which `f` may set).
-  void Terminando(TIBDatabase& db, const std::vector<Llave>& llaves, const std::function<void(AlmacenIntentos&)>& f,
-                  const Turn::Clock::time_point& hasta = {});
+  // with the moment `f` returns (the clock's epoch: at once), which it returns.
+  Turn::Clock::time_point Terminando(TIBDatabase& db, const std::vector<Llave>& llaves,
+                                     const std::function<Turn::Clock::time_point(AlmacenIntentos&)>& f);
   // The attempts in flight of each key, under its database's name.
   int EnCurso(const std::string& base, const Llave& llave);
   void Empezar(const std::string& base, const std::vector<Llave>& llaves);

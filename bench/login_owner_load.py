@@ -19,12 +19,12 @@ within 3 s), the other answers' texts, the 503s; then the load average.
    in: how many passwords were checked (answered "incorrecta") against the
    address's bound of 5, and 503s (another name than recepcion's, so that
    its failures leave phase 4 alone).
-4. For SECONDS: one stranger at about 9 wrong staff log-ins a second on
-   recepcion, each from a new address; recepcion from a new address every
-   2 s.
-5. For GUESSER_SECONDS (environment, default 150): one guesser of recepcion
+4. For GUESSER_SECONDS (environment, default 150): one guesser of recepcion
    sending his next wrong log-in as soon as he is answered, from a new
    address every 5 tries; recepcion from a new address every 15 s.
+5. For SECONDS: one stranger at about 9 wrong staff log-ins a second on
+   recepcion, each from a new address; recepcion from a new address every
+   2 s.
 
 Then one verdict line per figure (bench/verdict.py): the owners' log-ins at
 once all let in within 3 s; under the strangers the staff member and the
@@ -212,7 +212,7 @@ def bound_after(seconds):
 
 
 def nine_a_second():
-    print("4. a stranger at ~9 wrong staff log-ins a second on recepcion for %.0f s" % SECONDS)
+    print("5. a stranger at ~9 wrong staff log-ins a second on recepcion for %.0f s" % SECONDS)
     # The owner's call may wait as long as the name's longest wait (60 s), no
     # longer: in within that wait is what the bound promises him.
     theirs, staff = Tally("stranger"), Tally("recepcion, new address every 2 s", 65.0)
@@ -230,7 +230,7 @@ def nine_a_second():
 
 def one_guesser():
     seconds = float(os.environ.get("GUESSER_SECONDS", "150"))
-    print("5. one guesser of recepcion, answered and sending again, a new address every 5 tries, for %.0f s" % seconds)
+    print("4. one guesser of recepcion, answered and sending again, a new address every 5 tries, for %.0f s" % seconds)
     theirs, staff = Tally("guesser", 65.0), Tally("recepcion, new address every 15 s", 65.0)
     end = time.monotonic() + seconds
     tries = [0, new_address("127.10")]
@@ -253,8 +253,10 @@ def main():
     at_once_staff, at_once_web = parallel()
     others, staff, guest, site_guest = strangers()
     checked, allowed, busy = known_flood()
-    owner = nine_a_second()
+    # The one guesser first: the stranger at 9 a second leaves the name's
+    # hour at its longest wait.
     guessed = one_guesser()
+    owner = nine_a_second()
     print("load average: %.2f %.2f %.2f" % os.getloadavg())
     share("owner's staff log-ins, 8 at once from one new address", at_once_staff.within3, at_once_staff.sent, 100, 3)
     share("owner's web log-ins, 20 at once from one new address", at_once_web.within3, at_once_web.sent, 100, 3)

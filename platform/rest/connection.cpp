@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <mutex>
 
 #include <netinet/in.h>
@@ -51,25 +50,7 @@ constexpr int kUnsentLimit = 16 * 1024;
 // crowded, connections.h).
 constexpr std::size_t kSpareBuffer = 64 * 1024;
 
-// Counts the bytes a connection reads (as they reach the socket), so that the
-// table of connections can tell a request sent at a normal rate from a slow
-// one; it limits nothing. A rate policy of the connection's TCP stream.
-class ReadCounter {
- public:
-  explicit ReadCounter(std::atomic<std::uint64_t>& read) : read_(&read) {}
-
- private:
-  friend class boost::beast::rate_policy_access;
-  static constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
-  std::size_t available_read_bytes() const noexcept { return kAll; }
-  std::size_t available_write_bytes() const noexcept { return kAll; }
-  void transfer_read_bytes(std::size_t n) const noexcept { read_->fetch_add(n, std::memory_order_relaxed); }
-  void transfer_write_bytes(std::size_t) const noexcept {}
-  void on_timer() const noexcept {}
-
-  std::atomic<std::uint64_t>* read_;
-};
-using TcpStream = beast::basic_stream<tcp, net::any_io_executor, ReadCounter>;
+using TcpStream = beast::tcp_stream;
 
 bool IsHttpSyntaxError(const beast::error_code& ec) {
   return ec.category() == beast::error_code(http::error::bad_method).category() && ec != http::error::end_of_stream &&
@@ -86,7 +67,7 @@ class Connection final : public Replier, public Seated, public std::enable_share
         served_(served),
         io_(io),
         tls_(std::move(tls)),
-        stream_(TcpStream(ReadCounter(read_), std::move(socket)), *tls_),
+        stream_(TcpStream(std::move(socket)), *tls_),
         remote_(std::move(remote)),
         peer_(std::move(peer)) {}
 
@@ -100,8 +81,6 @@ class Connection final : public Replier, public Seated, public std::enable_share
     net::dispatch(stream_.get_executor(), [self = shared_from_this(), crowded] { self->Handshake(crowded); });
   }
 
-  // The bytes read since the connection began (TLS records as they came); any thread.
-  std::uint64_t BytesRead() const override { return read_.load(std::memory_order_relaxed); }
   std::shared_ptr<Seated> Hold() override { return weak_from_this().lock(); }
   // From any thread.
   void GiveWay() override {
@@ -374,9 +353,8 @@ class Connection final : public Replier, public Seated, public std::enable_share
   }
 
   Served& served_;
-  IoThread& io_;                        // the connection's I/O thread
-  std::shared_ptr<ssl::context> tls_;   // outlives the stream
-  std::atomic<std::uint64_t> read_{0};  // counted by the stream's ReadCounter, read by the transport
+  IoThread& io_;                       // the connection's I/O thread
+  std::shared_ptr<ssl::context> tls_;  // outlives the stream
   beast::ssl_stream<TcpStream> stream_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;

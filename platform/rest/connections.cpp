@@ -7,9 +7,6 @@ namespace rest::detail {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// How many connections mid-request are looked at, longest waiting first,
-// for the one that has sent least per second.
-constexpr int kGiveWayLooks = 64;
 // The line that names who holds a full table is written at most this often.
 constexpr auto kFullLineEvery = std::chrono::minutes(1);
 
@@ -43,12 +40,6 @@ void Remove(SeatQueue& q, Seated& c, Seat::Link Seat::*link) {
   --q.size;
 }
 
-// Bytes a second sent since it began to wait in its queue.
-double Pace(const Seated& c, Clock::time_point now) {
-  const double seconds = std::chrono::duration<double>(now - c.seat.since).count();
-  return double(c.BytesRead() - c.seat.base) / std::max(seconds, 1e-3);
-}
-
 }  // namespace
 
 ConnectionTable::ConnectionTable(Limits limits, Log log, std::function<void()> give_back)
@@ -70,9 +61,9 @@ ConnectionTable::Admission ConnectionTable::Admit(Seated& c, bool proxy) {
     Seated* victim = nullptr;
     if (v.action == Shares::GiveWay) {
       if (const auto h = holders_.find(v.caller); h != holders_.end())
-        victim = v.caller == c.Caller() ? OwnGivesWay(h->second, proxy) : LeastWorth(h->second.queues, &Seat::own);
+        victim = v.caller == c.Caller() ? OwnGivesWay(h->second, proxy) : LeastWorth(h->second.queues);
     } else if (v.action == Shares::GiveWayAny) {
-      victim = LeastWorth(waiting_, &Seat::all);
+      victim = LeastWorth(waiting_);
     }
     if (victim) {
       if (const auto it = registered_.find(victim); it != registered_.end()) a.displaced = it->second.lock();
@@ -85,7 +76,6 @@ ConnectionTable::Admission ConnectionTable::Admit(Seated& c, bool proxy) {
       shares_.Add(c.Caller());
       peak_ = std::max(peak_, ++open_);
       c.seat.holder = &h->second;
-      c.seat.base = c.BytesRead();
       File(c, Phase::Handshake);
       registered_.emplace(&c, c.Hold());
       a.crowded = Crowded();
@@ -107,26 +97,14 @@ Seated* ConnectionTable::OwnGivesWay(const Holder& h, bool proxy) {
   return nullptr;
 }
 
-Seated* ConnectionTable::LeastWorth(const std::array<SeatQueue, kSeatKinds>& queues, Seat::Link Seat::*link) {
-  // Of those mid-request, looked at longest waiting first: the first sending
-  // slower than a client would, and the slowest.
-  const auto now = Clock::now();
-  Seated* lagging = nullptr;
-  Seated* slowest = nullptr;
-  double least = 0;
-  int looks = 0;
-  for (Seated* c = queues[kMidRequest].head; c && looks < kGiveWayLooks; c = (c->seat.*link).next, ++looks) {
-    const double pace = Pace(*c, now);
-    if (!lagging && pace < kMinRequestRate) lagging = c;
-    if (!slowest || pace < least) {
-      slowest = c;
-      least = pace;
-    }
-  }
+Seated* ConnectionTable::LeastWorth(const std::array<SeatQueue, kSeatKinds>& queues) {
+  // Each queue is in the order its connections began to wait: its head has
+  // waited longest.
   Seated* starting = queues[kStarting].head;
-  if (starting && lagging) return starting->seat.since <= lagging->seat.since ? starting : lagging;
-  if (starting || lagging) return starting ? starting : lagging;
-  return slowest ? slowest : queues[kCallWaiting].head;
+  Seated* mid = queues[kMidRequest].head;
+  if (starting && mid) return starting->seat.since <= mid->seat.since ? starting : mid;
+  if (starting || mid) return starting ? starting : mid;
+  return queues[kCallWaiting].head;
 }
 
 void ConnectionTable::File(Seated& c, Phase phase) {
@@ -158,8 +136,6 @@ bool ConnectionTable::Enter(Seated& c, Phase phase, bool* crowded) {
   std::lock_guard lock(mu_);
   if (!c.seat.holder) return false;
   Unfile(c);
-  // A request's pace counts what came from the moment its connection began to wait for it.
-  if (phase == Phase::Idle) c.seat.base = c.BytesRead();
   File(c, phase);
   if (crowded) *crowded = Crowded();
   return true;

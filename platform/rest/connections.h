@@ -21,11 +21,10 @@
 //   its newest waiting for its client to start, else its newest mid-request,
 //   else its newest call waiting (a trusted proxy's oldest: it speaks for
 //   many clients, the oldest is the most likely to be done with);
-// - of another caller's, the one that has waited longest of those waiting
-//   for their client to start and those mid-request sending slower than a
-//   client would (kMinRequestRate bytes a second since it began to wait for
-//   its request); else the one mid-request that has sent least per second;
-//   else the call waiting longest;
+// - of another caller's, the one that has waited longest for its client,
+//   to start or mid-request (at whatever pace it sends: a client's request
+//   of kilobytes takes moments, so the one waiting longest is the likeliest
+//   to be a stranger's), else the call waiting longest;
 // - of anyone's (every caller holding one), the same over the whole table.
 // When none can give way the new connection is closed as soon as it is
 // accepted, before TLS.
@@ -68,9 +67,6 @@ constexpr auto kIdleTimeout = 120s;  // a keep-alive connection waiting for its 
 constexpr auto kIdleTimeoutCrowded = 5s;
 constexpr auto kReadTimeout = 120s;  // a whole request, from its first byte
 constexpr auto kCrowdedRequestTime = 10s;
-// Bytes a second a client sends a request at, at least (TLS records
-// included, as they reach the socket).
-constexpr double kMinRequestRate = 500;
 
 // What a connection waits for, as the table files it.
 enum class Phase : unsigned char { Handshake, Idle, Reading, Queued, Running, Writing, Closing };
@@ -103,7 +99,6 @@ struct Seat {
   Link own;                                     // in its caller's queue of that kind
   Link all;                                     // in the table's queue of that kind
   std::chrono::steady_clock::time_point since;  // when it was filed there
-  std::uint64_t base = 0;                       // what it had read when its request began
 };
 
 // What the table knows of a connection.
@@ -113,8 +108,6 @@ class Seated {
   virtual ~Seated() = default;
   // The caller key it is counted under.
   const std::string& Caller() const { return caller_; }
-  // The bytes read since the connection began; any thread.
-  virtual std::uint64_t BytesRead() const = 0;
   // A reference to it while it lives (null once it is going).
   virtual std::shared_ptr<Seated> Hold() = 0;
   // Closes it for a new connection (any thread).
@@ -161,9 +154,8 @@ class ConnectionTable {
   // The connection that gives way for a new one of `caller`, as above (null: none).
   Seated* Victim(const std::string& caller, bool proxy) const;
   static Seated* OwnGivesWay(const Holder& h, bool proxy);
-  // Of `queues` (linked through `link`), the one another's new connection
-  // takes the place of.
-  static Seated* LeastWorth(const std::array<SeatQueue, kSeatKinds>& queues, Seat::Link Seat::*link);
+  // Of `queues`, the one another's new connection takes the place of.
+  static Seated* LeastWorth(const std::array<SeatQueue, kSeatKinds>& queues);
   void LogShed(const std::string& caller, bool per_caller, bool displaced);
   // Who holds the full table, and what their connections wait for.
   std::string FullLine() const;

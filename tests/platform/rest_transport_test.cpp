@@ -373,9 +373,9 @@ bool Answers(Client& c, const std::string& target) {
 // newest; else the caller holding two more than the new one's, when there is
 // one, gives the connection waiting longest for its client (a request sent
 // slowly waits as long as it has been sent); when every caller holds one,
-// that connection whatever its caller, and one sending its request at a
-// normal rate only when no other waits. Never one whose call runs; else the
-// new one is closed at once, and a line says so once a minute per address.
+// that connection whatever its caller, at whatever rate it sends. Never one
+// whose call runs; else the new one is closed at once, and a line says so
+// once a minute per address.
 TEST_F(RestTransportTest, ANewConnectionTakesThePlaceOfTheOneThatMadeLeastProgressForLongest) {
   enum class State { Waiting, Slow, Sending, Running };
   struct Holder {
@@ -423,11 +423,11 @@ TEST_F(RestTransportTest, ANewConnectionTakesThePlaceOfTheOneThatMadeLeastProgre
        {{1, S::Slow}, {2, S::Waiting}, {3, S::Waiting}, {4, S::Waiting}},
        5,
        0},
-      {"each holding one: a request sent at a normal rate after one waiting",
+      {"each holding one: a request sent at a normal rate waits as long as it has been sent",
        4,
        {{1, S::Sending}, {2, S::Waiting}, {3, S::Running}, {4, S::Running}},
        5,
-       1},
+       0},
       {"only normal rates and running calls: no rate keeps its place",
        4,
        {{1, S::Sending}, {2, S::Running}, {3, S::Running}, {4, S::Running}},
