@@ -178,7 +178,9 @@ LimiteLogin::Veredicto LimiteLogin::Intentar(TIBDatabase& db, Cuenta cuenta, std
       if (std::optional<Veredicto> no = TomarTurno(*turno, clave, cuenta, llaves, conocida, aviso)) return *no;
     Veredicto v;
     try {
-      EnCuenta(db, tabla, memoria_, [&](AlmacenIntentos& a) {
+      // Each time anew: the table reads the database's clock when it is made.
+      TIntentosAcceso ahora(db, memoria_.HoraFija());
+      EnCuenta(db, ahora, memoria_, [&](AlmacenIntentos& a) {
         v = Decidir(a, db.DatabaseName, llaves, enTabla ? conocida : a.Conocida(llaves[0]), aviso);
       });
     } catch (...) {

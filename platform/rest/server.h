@@ -262,7 +262,8 @@ class ServerClass {
   // A method that checks a password (a log-in, a change of password):
   // strangers send its calls as fast as they are answered. A call of it from
   // a caller ServerConfig::KnownCaller does not know takes no waiting place
-  // and runs on a quarter of the workers at most (WorkerPool::Waiting::Stranger).
+  // and runs on a quarter of the workers at most, two at least
+  // (WorkerPool::Waiting::Stranger).
   template <class... F>
   ServerClass& CheckingMethod(const std::string& name, F... fn) {
     Method(name, fn...);

@@ -18,7 +18,7 @@ struct WorkerPool::Lane {
 std::shared_ptr<WorkerPool::Lane> WorkerPool::NewLane() { return std::make_shared<Lane>(); }
 
 WorkerPool::WorkerPool(int threads, int max_waiting)
-    : max_strangers_(std::max(1, threads / 4)), places_({std::size_t(std::max(0, max_waiting)), 0}) {
+    : max_strangers_(std::min(threads, std::max(2, threads / 4))), places_({std::size_t(std::max(0, max_waiting)), 0}) {
   idle_ = std::max(1, threads);
   for (int i = 0; i < idle_; ++i) threads_.emplace_back([this] { Work(); });
 }

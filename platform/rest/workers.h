@@ -26,7 +26,8 @@
 //   service does not know, which strangers send as fast as they are
 //   answered) take no waiting place: each waits on the connection that holds
 //   it (the transport shares those out), and they run on a quarter of the
-//   workers at most (one at least), so that they never take a place or a
+//   workers at most (two at least, so that one held up on the database
+//   does not hold up the others), so that they never take a place or a
 //   worker another call needs.
 // - The workers take the lanes ready to start one caller after another (of
 //   each kind; the two kinds in turn while both wait), so a caller with many
