@@ -71,17 +71,19 @@ constexpr const char* kRespuestaWeb = "; mientras espera, HacerLogin responde 0 
 constexpr const char* kCuentaSinRespuesta =
     "La cuenta de intentos de acceso no ha respondido a tiempo; int\xC3\xA9ntelo de nuevo";
 
+// The table's steps with the bound's lote: counted in it, written within a second.
 class EnTabla : public AlmacenIntentos {
  public:
-  explicit EnTabla(TIntentosAcceso& tabla) : tabla_(tabla) {}
+  EnTabla(TIntentosAcceso& tabla, TLoteIntentos& lote) : tabla_(tabla), lote_(lote) {}
   bool Conocida(const Llave& llave) override { return tabla_.Conocida(llave); }
-  Resultado Comprobar(const std::vector<Llave>& llaves) override { return tabla_.Comprobar(llaves); }
-  Resultado Contar(const std::vector<Llave>& llaves) override { return tabla_.Contar(llaves); }
-  Resultado Tomar(const std::vector<Llave>& llaves) override { return tabla_.Tomar(llaves); }
-  void Exito(const Llave& llave) override { tabla_.Exito(llave); }
+  Resultado Comprobar(const std::vector<Llave>& llaves) override { return tabla_.Comprobar(llaves, lote_); }
+  Resultado Contar(const std::vector<Llave>& llaves) override { return tabla_.Contar(llaves, lote_); }
+  Resultado Tomar(const std::vector<Llave>& llaves) override { return tabla_.Tomar(llaves, lote_); }
+  void Exito(const Llave& llave) override { tabla_.Exito(llave, lote_); }
 
  private:
   TIntentosAcceso& tabla_;
+  TLoteIntentos& lote_;
 };
 
 }  // namespace
@@ -255,6 +257,7 @@ std::optional<TDateTime> CuentasEnMemoria::HoraFija() {
 }
 
 void CuentasEnMemoria::Vaciar() {
+  lote_.Vaciar();
   std::lock_guard<std::mutex> lock(mu_);
   claves_.Vaciar();
   conocidas_.Vaciar();
@@ -264,7 +267,7 @@ void EnCuenta(TIBDatabase& db, TIntentosAcceso& tabla, CuentasEnMemoria& memoria
               const std::function<void(AlmacenIntentos&)>& f) {
   if (!tabla.Disponible()) return memoria.En(db.DatabaseName, f);
   try {
-    EnTabla almacen(tabla);
+    EnTabla almacen(tabla, memoria.Lote());
     f(almacen);
   } catch (const EIBError& e) {
     // Still meeting another process's writes at the deadline.

@@ -3,8 +3,10 @@
 // (api/limitelogin.h), the password recoveries (api/limiterecuperaciones.h)
 // and the access sections' credentials (api/limitecredenciales.h). A name's
 // key (ClaveNombre) and a caller's (ClaveLlamante), the lines a step logs
-// (AvisoDe), and the counts of a database without the tables of
-// foundation/intentosacceso.h, kept in memory instead (CuentasEnMemoria):
+// (AvisoDe), and a bound's counts (CuentasEnMemoria): of a database without
+// the tables of foundation/intentosacceso.h, kept in memory instead; of one
+// with them, what the bound counted there and has yet to write, written in
+// batches within a second (its TLoteIntentos, foundation/loteintentos.h):
 //
 //   TIntentosAcceso tabla(db, memoria.HoraFija());
 //   EnCuenta(db, tabla, memoria, [&](AlmacenIntentos& a) { r = a.Contar(llaves); });
@@ -23,6 +25,7 @@
 
 #include "api/mapaacotado.h"
 #include "foundation/intentosacceso.h"
+#include "foundation/loteintentos.h"
 
 class TIBDatabase;
 
@@ -133,7 +136,8 @@ class AlmacenIntentos {
 // The table's steps in this process's memory, per database name ("" for
 // none): at most kMaxClaves keys and as many known addresses; when that is
 // full, keys whose window has ended (addresses no longer known) are dropped,
-// and while it stays full a new one is not tracked.
+// and while it stays full a new one is not tracked. And the bound's lote of
+// the databases with the table (Lote).
 class CuentasEnMemoria {
  public:
   CuentasEnMemoria();
@@ -147,18 +151,22 @@ class CuentasEnMemoria {
   // (HoraFija); an empty one restores their own.
   void SetReloj(RelojLimite::Fuente reloj);
   std::optional<TDateTime> HoraFija();
+  // A clean slate of the memory counts and of the lote, whose counts are
+  // written first (the table's counts are the database's).
   void Vaciar();
+  TLoteIntentos& Lote() { return lote_; }
 
  private:
   class Vista;
+  TLoteIntentos lote_;
   std::mutex mu_;
   RelojLimite reloj_;
   MapaAcotado<Contador> claves_{kMaxClaves};
   MapaAcotado<RelojLimite::Instante> conocidas_{kMaxClaves};  // the last success of a key
 };
 
-// Runs `f` on the table of `db`, or on `memoria` under the database's name
-// when it has none. A key or lock conflict with another process's writes
+// Runs `f` on the table of `db` with the lote of `memoria`, or on `memoria`
+// under the database's name when it has none. A key or lock conflict with another process's writes
 // still met at the call's deadline is the bound's refusal (an Exception
 // saying so).
 void EnCuenta(TIBDatabase& db, TIntentosAcceso& tabla, CuentasEnMemoria& memoria,

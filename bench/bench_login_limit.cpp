@@ -3,14 +3,19 @@
 // address where the name logged in before (the attempt checked against the
 // account's count from that address, then the success that closes its
 // window and renews the address's last success) and an attempt refused at
-// its address's bound (what a guesser's flood costs), against the same
-// statements run bare through fbclient in the same transactions, each
-// prepared once as the attachment keeps them (the read of the server's time
+// its address's bound (what a guesser's flood costs), and a wrong password
+// for a name nobody tried before from a new address (what a flood of
+// strangers' log-ins costs: the attempt let through, then its failure
+// counted, its keys written with the batch), against the same statements
+// run bare through fbclient in the same transactions (and the statements a
+// failure ran before the batches), each prepared once as the attachment
+// keeps them (the read of the server's time
 // and the tables' columns that each operation makes first, and the read of
 // the known address, included). Prints the ratios and the load average at
 // the end.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -43,7 +48,8 @@ constexpr const char* kEmail = "marta@example.com";
 constexpr const char* kSitio = "192.0.2.1";
 constexpr const char* kIntruso = "203.0.113.9";
 
-double g_exitoNs = 0, g_bareExitoNs = 0, g_rechazoNs = 0, g_bareRechazoNs = 0;
+double g_exitoNs = 0, g_bareExitoNs = 0, g_rechazoNs = 0, g_bareRechazoNs = 0, g_falloNs = 0, g_bareFalloNs = 0,
+       g_bareLoteNs = 0;
 
 void BM_LimiteTurnoYExito(benchmark::State& state) {
   const std::unique_ptr<TIBDatabase> base = Abierta();
@@ -62,6 +68,9 @@ void BM_LimiteRechazo(benchmark::State& state) {
   const std::unique_ptr<TIBDatabase> base = Abierta();
   TIBDatabase& db = *base;
   api::LimiteLogin limite;
+  // A clock that stands still: the address's wait never ends, however long the run.
+  const auto ahora = std::chrono::system_clock::now();
+  limite.SetReloj([ahora] { return ahora; });
   api::Aviso aviso;
   while (limite.Intentar(db, Cuenta::Web, kEmail, kIntruso, aviso).permitido)
     limite.Fallido(db, Cuenta::Web, kEmail, kIntruso, aviso);
@@ -70,6 +79,27 @@ void BM_LimiteRechazo(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_LimiteRechazo)->Unit(benchmark::kMicrosecond);
+
+// A stranger's name and address, new at each call.
+std::string Nuevo(const char* prefijo, long n) { return prefijo + std::to_string(n); }
+std::string DireccionNueva(long n) {
+  return "10." + std::to_string(n / 65536 % 256) + "." + std::to_string(n / 256 % 256) + "." + std::to_string(n % 256);
+}
+
+void BM_LimiteFallo(benchmark::State& state) {
+  const std::unique_ptr<TIBDatabase> base = Abierta();
+  TIBDatabase& db = *base;
+  api::LimiteLogin limite;
+  api::Aviso aviso;
+  static long n = 0;  // new keys in every run of the benchmark
+  g_falloNs = bench::Cronometrar(state, [&] {
+    ++n;
+    const std::string nombre = Nuevo("x", n) + "@example.com", direccion = DireccionNueva(n);
+    if (!limite.Intentar(db, Cuenta::Web, nombre, direccion, aviso).permitido) throw std::runtime_error("refused");
+    limite.Fallido(db, Cuenta::Web, nombre, direccion, aviso);
+  });
+}
+BENCHMARK(BM_LimiteFallo)->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------- bare
 
@@ -129,6 +159,7 @@ struct Bare {
     if (texto.find(":ULTIMO") != std::string::npos) st.SetTimeStamp("ULTIMO", ahora);
     if (texto.find(":AVISADO") != std::string::npos) st.SetText("AVISADO", "N");
     if (texto.find(":CONOCIDA") != std::string::npos) st.SetTimeStamp("CONOCIDA", ahora - 30);
+    if (texto.find(":LIMITE") != std::string::npos) st.SetTimeStamp("LIMITE", ahora - 1.0 / 24);
     st.Execute();
     if (st.HasColumns())
       while (st.Fetch()) {
@@ -156,15 +187,14 @@ void BM_BareTurnoYExito(benchmark::State& state) {
     b.Ejecutar("DELETE FROM INTENTOS_ACCESO", "");
     b.con.Commit();
     g_bareExitoNs = bench::Cronometrar(state, [&] {
-      // The attempt: the address known, its key read (none: read once more, as in a snapshot).
+      // The attempt: the address known, its key read (none: read once more).
       b.LeerHora();
       b.Ejecutar(kConocida, kSitio, true);
       b.Ejecutar(kFila, kSitio, true);
       b.Ejecutar(kFila, kSitio, true);
-      // The success: the key read again, the address's last success renewed.
+      // The success: the address's last success renewed (the key's window,
+      // none running, closed with the batch).
       b.LeerHora();
-      b.Ejecutar(kFila, kSitio, true);
-      b.Ejecutar(kFila, kSitio, true);
       b.con.Start();
       b.Ejecutar(kRenovar, kSitio);
       b.con.Commit();
@@ -189,6 +219,92 @@ void BM_BareRechazo(benchmark::State& state) {
 }
 BENCHMARK(BM_BareRechazo)->Unit(benchmark::kMicrosecond);
 
+const char* const kNueva =
+    "INSERT INTO INTENTOS_ACCESO (TIPO_, CLAVE_, DIRECCION_, NUMERO_, FALLOS, INICIO, ULTIMO, AVISADO)\n"
+    "VALUES (:TIPO_, :CLAVE_, :DIRECCION_, :NUMERO_, :FALLOS, :INICIO, :ULTIMO, :AVISADO)";
+const char* const kEncima =
+    "SELECT FIRST 1 NUMERO_ FROM INTENTOS_ACCESO\nWHERE TIPO_=:TIPO_ AND CLAVE_=:CLAVE_ AND DIRECCION_=:DIRECCION_\n"
+    "AND NUMERO_>:NUMERO_";
+const char* const kViejas = "DELETE FROM INTENTOS_ACCESO WHERE INICIO<=:LIMITE AND COALESCE(ULTIMO, INICIO)<=:LIMITE";
+
+// A wrong password of a new name from a new address as the bound ran it
+// before it wrote in batches, each of its keys written in the failure's own
+// transaction as one row: the attempt (the
+// address not known, both keys read), then the failure (both keys read, each
+// one's first row written and checked, the rows past the longest window
+// deleted, committed) and the name's wait read.
+void BM_BareFallo(benchmark::State& state) {
+  try {
+    Bare b;
+    static long n = 0;
+    g_bareFalloNs = bench::Cronometrar(state, [&] {
+      ++n;
+      const std::string direccion = DireccionNueva(n);
+      b.LeerHora();
+      b.Ejecutar(kConocida, direccion, true);
+      b.Ejecutar(kFila, direccion, true);
+      b.Ejecutar(kFila, "", true);
+      b.LeerHora();
+      b.Ejecutar(kFila, direccion, true);
+      b.Ejecutar(kFila, "", true);
+      b.con.Start();
+      for (const std::string& d : {direccion, std::string("n") + std::to_string(n)}) {
+        b.Ejecutar(kNueva, d, false, 1, 1);
+        b.Ejecutar(kEncima, d, false, 1);
+      }
+      b.Ejecutar(kViejas, "");
+      b.con.Commit();
+      b.Ejecutar(kFila, "", true);
+    });
+  } catch (const bench::IscError& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_BareFallo)->Unit(benchmark::kMicrosecond);
+
+// The same failure as the bound now runs it: its reads (each key found
+// without rows read twice), no transaction of its own; its two keys' rows
+// written with the batch, one commit for every 250 failures (500 keys).
+void BM_BareFalloEnLote(benchmark::State& state) {
+  try {
+    Bare b;
+    static long n = 5000000;  // keys of their own, apart from BM_BareFallo's
+    long enLote = 0;
+    b.con.Start();
+    g_bareLoteNs = bench::Cronometrar(state, [&] {
+      ++n;
+      const std::string direccion = DireccionNueva(n), nombre = std::string("m") + std::to_string(n);
+      auto leer = [&](const std::string& d) {
+        b.Ejecutar(kFila, d, true);
+        b.Ejecutar(kFila, d, true);
+      };
+      b.LeerHora();
+      b.Ejecutar(kConocida, direccion, true);
+      leer(direccion);
+      leer(nombre);
+      b.LeerHora();
+      leer(direccion);
+      leer(nombre);
+      leer(nombre);
+      for (const std::string& d : {direccion, nombre}) {
+        b.Ejecutar(kFila, d);
+        b.Ejecutar(kNueva, d, false, 1, 1);
+        b.Ejecutar(kEncima, d, false, 1);
+      }
+      if (++enLote == 250) {
+        b.Ejecutar(kViejas, "");
+        b.con.Commit();
+        b.con.Start();
+        enLote = 0;
+      }
+    });
+    b.con.Commit();
+  } catch (const bench::IscError& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_BareFalloEnLote)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -199,6 +315,10 @@ int main(int argc, char** argv) {
   if (g_rechazoNs > 0 && g_bareRechazoNs > 0)
     std::printf("refused attempt / bare statements: %.1f us / %.1f us = %.2fx\n", g_rechazoNs / 1e3,
                 g_bareRechazoNs / 1e3, g_rechazoNs / g_bareRechazoNs);
+  if (g_falloNs > 0 && g_bareFalloNs > 0 && g_bareLoteNs > 0)
+    std::printf("wrong password of a new name / bare statements, batched: %.1f us / %.1f us = %.2fx "
+                "(written at once: %.1f us)\n",
+                g_falloNs / 1e3, g_bareLoteNs / 1e3, g_falloNs / g_bareLoteNs, g_bareFalloNs / 1e3);
   bench::PrintLoadAverage();
   bench::Shutdown();
   return 0;

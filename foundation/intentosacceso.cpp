@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 #include <thread>
+#include "foundation/loteintentos.h"
 
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -79,6 +80,11 @@ void TIntentosAcceso::Leer() {
   leido_ = true;
 }
 
+std::optional<TDateTime> TIntentosAcceso::Fija() const {
+  if (!hora_) return std::nullopt;
+  return ahora_;
+}
+
 bool TIntentosAcceso::Disponible() {
   Leer();
   return tabla_;
@@ -90,7 +96,7 @@ bool TIntentosAcceso::Disponible() {
 // it back, and after a short pause the work runs again, reading afresh, until
 // the call's deadline.
 template <class F>
-auto TIntentosAcceso::Escribir(F&& trabajo) {
+auto TIntentosAcceso::Escribir(F&& trabajo, const std::function<void(TIBTransaction&)>& confirmar) {
   Leer();
   const auto fin = CallDeadline::Current().value_or(std::chrono::steady_clock::now() + kEsperaSinLlamada);
   for (int intento = 1;; ++intento) {
@@ -104,7 +110,7 @@ auto TIntentosAcceso::Escribir(F&& trabajo) {
       TIBSQL sql(db_, tr);
       try {
         auto resultado = trabajo(q, sql);
-        if (tr.InTransaction()) tr.Commit();
+        if (tr.InTransaction()) confirmar ? confirmar(tr) : tr.Commit();
         return resultado;
       } catch (const EIBError& e) {
         if (!e.IsKeyOrLockConflict() || std::chrono::steady_clock::now() >= fin) throw;
@@ -120,12 +126,20 @@ auto TIntentosAcceso::Escribir(F&& trabajo) {
 // there) and find none. A snapshot sees one committed state whole, and every
 // state of a key that has rows holds one: a key found empty is read once
 // more in a snapshot of its own (a state older than the latest is refused
-// when written, as any).
-TIntentosAcceso::Estado TIntentosAcceso::LeerEstado(TIBQuery& q, const Llave& llave) {
+// when written, as any). A step with a lote reads it once more as it was
+// read: the replacement that the first read passed over has committed by
+// then, and the step starts no transaction.
+TIntentosAcceso::Estado TIntentosAcceso::LeerEstado(TIBQuery& q, const Llave& llave, OtraVez otraVez) {
   const SqlLines select = {"SELECT FIRST 1 NUMERO_, FALLOS, INICIO, COALESCE(ULTIMO, INICIO) AS ULTIMO, AVISADO",
                            "FROM INTENTOS_ACCESO", kDeLaLlave, "ORDER BY NUMERO_ DESC"};
   if (Abrir(q, select, llave)) return EstadoDeFila(q, llave);
   q.Close();
+  if (otraVez == OtraVez::No) return {};
+  if (otraVez == OtraVez::Igual) {
+    if (Abrir(q, select, llave)) return EstadoDeFila(q, llave);
+    q.Close();
+    return {};
+  }
   TIBTransaction instantanea(db_);
   instantanea.Params = {"read", "concurrency", "nowait"};
   TIBQuery enInstantanea(db_, instantanea);
@@ -207,54 +221,133 @@ bool TIntentosAcceso::Conocida(const Llave& llave) {
   return conocida;
 }
 
+TIntentosAcceso::Resultado TIntentosAcceso::Decidir(const std::vector<Llave>& llaves,
+                                                    const std::vector<Estado>& estados, Paso paso,
+                                                    std::vector<Cambio>& cambios) const {
+  cambios.assign(llaves.size(), Cambio{});
+  // Every key as it stands: one at its bound, or slowed within its pause,
+  // refuses the attempt before anything is counted.
+  for (std::size_t i = 0; i < llaves.size() && paso != Paso::Contar; ++i) {
+    const Estado& e = estados[i];
+    const Juicio j =
+        Juzgar(llaves[i].limite, e.fallos, llaves[i].enCurso, e.vigente ? (ahora_ - e.ultimo) / kSegundo : 1e9,
+               (e.inicio - FinDeVentana(llaves[i])) / kSegundo);
+    // A wait of one address's key is reported once in its window too.
+    const bool aviso = (j.turno == Turno::Frenado && !llaves[i].direccion.empty()) ||
+                       (j.turno == Turno::Bloqueado && e.fallos >= llaves[i].limite.maximo);
+    if (aviso && !e.avisado) {
+      // Of the callers that find the key at its bound, or first within a
+      // wait in its window, the one whose mark wins reports it.
+      cambios[i].avisado = true;
+      return Resultado{j.turno, i, true, e.fallos, j.espera};
+    }
+    if (j.turno != Turno::Concedido) return Resultado{j.turno, i, false, e.fallos, j.espera};
+  }
+  Resultado r;
+  for (std::size_t i = 0; i < llaves.size() && paso != Paso::Comprobar; ++i) {
+    cambios[i].fallo = true;
+    const int fallos = estados[i].fallos + 1;
+    if (!r.avisar && llaves[i].limite.EmpiezaFreno(fallos)) r = Resultado{Turno::Concedido, i, true, fallos, 0};
+  }
+  return r;
+}
+
+// A running window gains the failure, an ended one starts again from it.
+TIntentosAcceso::Estado TIntentosAcceso::Aplicar(const Estado& e, const Cambio& c) const {
+  Estado nuevo = e;
+  if (c.fallo) {
+    nuevo.fallos = e.fallos + 1;
+    nuevo.inicio = e.vigente ? e.inicio : ahora_;
+    nuevo.ultimo = ahora_;
+    nuevo.vigente = true;
+  }
+  if (c.avisado) nuevo.avisado = true;
+  return nuevo;
+}
+
+TIntentosAcceso::Estado TIntentosAcceso::Sumar(Estado e, const Suma& s, const Llave& llave) const {
+  const double ventana = llave.limite.minutos * 60 * kSegundo;
+  // A success's row holds a window that ended when it was written.
+  if (s.cerrada) e = Estado{.numero = e.numero, .inicio = s.cierre - ventana, .ultimo = s.cierre};
+  if (s.nueva && e.vigente) {
+    // Another process began the window the sum's failures thought to begin:
+    // one window, from the first failure of either.
+    e.fallos += s.fallos;
+    e.inicio = std::min(e.inicio.Val, s.primero.Val);
+    e.ultimo = std::max(e.ultimo.Val, s.ultimo.Val);
+    e.vigente = e.inicio > FinDeVentana(llave);
+  } else if (s.nueva) {
+    e = Estado{.numero = e.numero,
+               .vigente = s.primero > FinDeVentana(llave),
+               .fallos = s.fallos,
+               .inicio = s.primero,
+               .ultimo = s.ultimo};
+  } else if (s.fallos > 0 && e.vigente) {
+    // Failures in a window that has ended meanwhile count no more.
+    e.fallos += s.fallos;
+    e.ultimo = std::max(e.ultimo.Val, s.ultimo.Val);
+  }
+  if (!e.vigente) e.fallos = 0;
+  if (s.avisado && e.vigente) e.avisado = true;
+  return e;
+}
+
+void TIntentosAcceso::QuitarViejas(TIBSQL& sql) {
+  const TDateTime limite = ahora_.Val - kMinutosMaximo * 60 * kSegundo;
+  ExecSQL(sql, {"DELETE FROM INTENTOS_ACCESO WHERE INICIO<=:LIMITE AND COALESCE(ULTIMO, INICIO)<=:LIMITE"},
+          {{"LIMITE", SqlTimeStamp{limite}}});
+}
+
 TIntentosAcceso::Resultado TIntentosAcceso::DarPaso(const std::vector<Llave>& llaves, Paso paso) {
-  const bool comprobar = paso != Paso::Contar;
-  const bool contar = paso != Paso::Comprobar;
   return Escribir([&](TIBQuery& q, TIBSQL& sql) {
-    // Every key as its latest row stands: one at its bound, or slowed within
-    // its pause, refuses the attempt before anything is written.
     std::vector<Estado> estados;
-    for (std::size_t i = 0; i < llaves.size(); ++i) {
-      const Estado e = LeerEstado(q, llaves[i]);
-      estados.push_back(e);
-      if (!comprobar) continue;
-      const Juicio j =
-          Juzgar(llaves[i].limite, e.fallos, llaves[i].enCurso, e.vigente ? (ahora_ - e.ultimo) / kSegundo : 1e9,
-                 (e.inicio - FinDeVentana(llaves[i])) / kSegundo);
-      // A wait of one address's key is reported once in its window too.
-      const bool aviso = (j.turno == Turno::Frenado && !llaves[i].direccion.empty()) ||
-                         (j.turno == Turno::Bloqueado && e.fallos >= llaves[i].limite.maximo);
-      if (aviso && !e.avisado) {
-        // Of the callers that find the key at its bound, or first within a
-        // wait in its window, the one whose row marking it wins reports it.
-        Estado marcado = e;
-        marcado.avisado = true;
-        Anotar(q, sql, llaves[i], e, marcado);
-        return Resultado{j.turno, i, true, e.fallos, j.espera};
-      }
-      if (j.turno != Turno::Concedido) return Resultado{j.turno, i, false, e.fallos, j.espera};
-    }
-    Resultado r;
+    for (const Llave& llave : llaves) estados.push_back(LeerEstado(q, llave));
+    std::vector<Cambio> cambios;
+    const Resultado r = Decidir(llaves, estados, paso, cambios);
     bool claveNueva = false;
-    for (std::size_t i = 0; i < llaves.size() && contar; ++i) {
-      const Estado& e = estados[i];
-      // A running window gains the failure, an ended one starts again from it.
-      Estado nuevo = e;
-      nuevo.fallos = e.fallos + 1;
-      nuevo.inicio = e.vigente ? e.inicio : ahora_;
-      nuevo.ultimo = ahora_;
-      Anotar(q, sql, llaves[i], e, nuevo);
-      claveNueva = claveNueva || e.numero == 0;
-      if (!r.avisar && llaves[i].limite.EmpiezaFreno(nuevo.fallos))
-        r = Resultado{Turno::Concedido, i, true, nuevo.fallos, 0};
+    for (std::size_t i = 0; i < llaves.size(); ++i) {
+      if (!cambios[i].fallo && !cambios[i].avisado) continue;
+      Anotar(q, sql, llaves[i], estados[i], Aplicar(estados[i], cambios[i]));
+      claveNueva = claveNueva || (cambios[i].fallo && estados[i].numero == 0);
     }
-    if (claveNueva) {
-      const TDateTime limite = ahora_.Val - kMinutosMaximo * 60 * kSegundo;
-      ExecSQL(sql, {"DELETE FROM INTENTOS_ACCESO WHERE INICIO<=:LIMITE AND COALESCE(ULTIMO, INICIO)<=:LIMITE"},
-              {{"LIMITE", SqlTimeStamp{limite}}});
-    }
+    if (claveNueva) QuitarViejas(sql);
     return r;
   });
+}
+
+// The rows are read with no write of the lote committing meanwhile
+// (TLoteIntentos::Paso), so that its sums are added to rows that hold none
+// of them.
+TIntentosAcceso::Resultado TIntentosAcceso::DarPaso(const std::vector<Llave>& llaves, Paso paso, TLoteIntentos& lote) {
+  Leer();
+  std::vector<Estado> estados;
+  Resultado r;
+  const bool anotado = lote.Paso(
+      db_, Fija(),
+      [&] {
+        estados.clear();
+        TIBTransaction tr(db_);
+        tr.SetReadsOnAttachment(true);
+        TIBQuery q(db_, tr);
+        for (const Llave& llave : llaves) estados.push_back(LeerEstado(q, llave, OtraVez::Igual));
+        tr.Commit();
+      },
+      [&](TLoteIntentos::Sumas& sumas) {
+        for (std::size_t i = 0; i < llaves.size(); ++i) estados[i] = Sumar(estados[i], sumas.De(llaves[i]), llaves[i]);
+        std::vector<Cambio> cambios;
+        r = Decidir(llaves, estados, paso, cambios);
+        std::vector<std::pair<Llave, Suma>> nuevas;
+        for (std::size_t i = 0; i < llaves.size(); ++i) {
+          if (!cambios[i].fallo && !cambios[i].avisado) continue;
+          // A failure joins the window it finds running, or begins one (Aplicar).
+          Suma s{.avisado = cambios[i].avisado};
+          if (cambios[i].fallo)
+            s = Suma{.nueva = !estados[i].vigente, .fallos = 1, .primero = ahora_, .ultimo = ahora_};
+          nuevas.emplace_back(llaves[i], s);
+        }
+        return sumas.Anotar(nuevas);
+      });
+  return anotado ? r : DarPaso(llaves, paso);
 }
 
 TIntentosAcceso::Resultado TIntentosAcceso::Comprobar(const std::vector<Llave>& llaves) {
@@ -269,24 +362,94 @@ TIntentosAcceso::Resultado TIntentosAcceso::Tomar(const std::vector<Llave>& llav
   return DarPaso(llaves, Paso::Tomar);
 }
 
+TIntentosAcceso::Resultado TIntentosAcceso::Comprobar(const std::vector<Llave>& llaves, TLoteIntentos& lote) {
+  return DarPaso(llaves, Paso::Comprobar, lote);
+}
+
+TIntentosAcceso::Resultado TIntentosAcceso::Contar(const std::vector<Llave>& llaves, TLoteIntentos& lote) {
+  return DarPaso(llaves, Paso::Contar, lote);
+}
+
+TIntentosAcceso::Resultado TIntentosAcceso::Tomar(const std::vector<Llave>& llaves, TLoteIntentos& lote) {
+  return DarPaso(llaves, Paso::Tomar, lote);
+}
+
+// The key's name logged in from its address now.
+void TIntentosAcceso::Conocer(TIBSQL& sql, const Llave& llave) {
+  const bool nueva = Ejecutar(sql, {"UPDATE ACCESOS_CORRECTOS SET ULTIMO=:ULTIMO", kDeLaLlave}, llave,
+                              {{"ULTIMO", SqlTimeStamp{ahora_}}}) == 0;
+  if (!nueva) return;
+  Ejecutar(sql,
+           {"INSERT INTO ACCESOS_CORRECTOS (TIPO_, CLAVE_, DIRECCION_, ULTIMO)",
+            "VALUES (:TIPO_, :CLAVE_, :DIRECCION_, :ULTIMO)"},
+           llave, {{"ULTIMO", SqlTimeStamp{ahora_}}});
+  ExecSQL(sql, {"DELETE FROM ACCESOS_CORRECTOS WHERE ULTIMO<=:CONOCIDA"}, {{"CONOCIDA", SqlTimeStamp{conocida_}}});
+}
+
 void TIntentosAcceso::Exito(const Llave& llave) {
   Escribir([&](TIBQuery& q, TIBSQL& sql) {
     const Estado cerrar = LeerEstado(q, llave);
-    if (cerrar.vigente) {
-      Estado cerrado;
-      cerrado.inicio = FinDeVentana(llave);
-      cerrado.ultimo = ahora_;
-      Anotar(q, sql, llave, cerrar, cerrado);
-    }
-    const bool nueva = Ejecutar(sql, {"UPDATE ACCESOS_CORRECTOS SET ULTIMO=:ULTIMO", kDeLaLlave}, llave,
-                                {{"ULTIMO", SqlTimeStamp{ahora_}}}) == 0;
-    if (nueva) {
-      Ejecutar(sql,
-               {"INSERT INTO ACCESOS_CORRECTOS (TIPO_, CLAVE_, DIRECCION_, ULTIMO)",
-                "VALUES (:TIPO_, :CLAVE_, :DIRECCION_, :ULTIMO)"},
-               llave, {{"ULTIMO", SqlTimeStamp{ahora_}}});
-      ExecSQL(sql, {"DELETE FROM ACCESOS_CORRECTOS WHERE ULTIMO<=:CONOCIDA"}, {{"CONOCIDA", SqlTimeStamp{conocida_}}});
-    }
+    if (cerrar.vigente) Anotar(q, sql, llave, cerrar, Sumar(cerrar, Suma{.cerrada = true, .cierre = ahora_}, llave));
+    Conocer(sql, llave);
     return true;
   });
+}
+
+void TIntentosAcceso::Exito(const Llave& llave, TLoteIntentos& lote) {
+  Leer();
+  Escribir([&](TIBQuery&, TIBSQL& sql) {
+    Conocer(sql, llave);
+    return true;
+  });
+  const bool anotado = lote.Paso(
+      db_, Fija(), [] {},
+      [&](TLoteIntentos::Sumas& sumas) {
+        return sumas.Anotar({{llave, Suma{.cerrada = true, .cierre = ahora_}}});
+      });
+  if (!anotado) Exito(llave);
+}
+
+TIntentosAcceso::Suma TIntentosAcceso::Suma::Seguir(const Suma& antes, const Suma& despues) {
+  if (despues.cerrada) return despues;
+  if (despues.nueva) {
+    // The new window follows the success before it, which still closes the row's.
+    Suma s = despues;
+    s.cerrada = antes.cerrada;
+    s.cierre = antes.cierre;
+    return s;
+  }
+  Suma s = antes;
+  if (despues.fallos > 0) {
+    if (s.fallos == 0) s.primero = despues.primero;
+    s.fallos += despues.fallos;
+    s.ultimo = despues.ultimo;
+  }
+  s.avisado = s.avisado || despues.avisado;
+  return s;
+}
+
+// Each key's latest row read in the writing transaction: another process's
+// row written meanwhile is found by the number (Anotar), and the whole batch
+// starts again from the rows that won.
+void TIntentosAcceso::EscribirSumas(const std::vector<std::pair<Llave, Suma>>& sumas,
+                                    const std::function<void(TIBTransaction&)>& confirmar) {
+  Escribir(
+      [&](TIBQuery& q, TIBSQL& sql) {
+        bool claveNueva = false;
+        for (const auto& [llave, suma] : sumas) {
+          const Estado antes = LeerEstado(q, llave, OtraVez::No);
+          const Estado nuevo = Sumar(antes, suma, llave);
+          // Nothing to write when the key stands as its row: a success on a
+          // key whose window had ended, failures or a mark on one whose
+          // window has ended meanwhile.
+          if (nuevo.vigente == antes.vigente && nuevo.fallos == antes.fallos && nuevo.avisado == antes.avisado &&
+              (!nuevo.vigente || nuevo.inicio.Val == antes.inicio.Val))
+            continue;
+          Anotar(q, sql, llave, antes, nuevo);
+          claveNueva = claveNueva || antes.numero == 0;
+        }
+        if (claveNueva) QuitarViejas(sql);
+        return true;
+      },
+      confirmar);
 }

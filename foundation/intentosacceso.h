@@ -52,14 +52,23 @@
 // (schema/hotel/121_login_attempts_by_address.sql,
 // 122_login_attempts_by_step.sql and 123_login_successes.sql upgrade it).
 //
+// The steps given a TLoteIntentos (foundation/loteintentos.h) write nothing:
+// they read the keys' rows as above, add what the lote holds of them (what
+// this process counted and has not written yet), and add what they count to
+// the lote, whose thread writes it within a second (EscribirSumas: each key's
+// next row holds its latest row and the sums, one transaction for many keys).
+// A success still writes its address as known at once.
+//
 // Ownership and lifetime: refers to the attachment it is given, which must
 // outlive it; meant to live for one call. Threads: one at a time, that of the
 // attachment's user.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/datetime.h"
@@ -67,6 +76,8 @@
 class TIBDatabase;
 class TIBQuery;
 class TIBSQL;
+class TIBTransaction;
+class TLoteIntentos;
 
 class TIntentosAcceso {
  public:
@@ -164,6 +175,36 @@ class TIntentosAcceso {
   // again with the next failure), and the address is known to its name.
   void Exito(const Llave& llave);
 
+  // What a process counted on a key and has not written yet: a success that
+  // closed its window at `cierre`; `fallos` failures up to `ultimo`, in the
+  // window the key's row holds, or (`nueva`) in one they began at `primero`,
+  // when the key had none running as the process saw it; and whether its
+  // refusal was reported.
+  struct Suma {
+    bool cerrada = false;
+    TDateTime cierre;
+    bool nueva = false;
+    int32_t fallos = 0;
+    TDateTime primero;
+    TDateTime ultimo;
+    bool avisado = false;
+    // `antes`, then `despues`: a success in `despues` ends what came before
+    // it, and a new window what came before but a success.
+    static Suma Seguir(const Suma& antes, const Suma& despues);
+  };
+  // The same steps on the rows with the sums of `lote` added, counted into
+  // it (nothing written here but a success's known address). A key the lote
+  // has no room for is written at once, as without it.
+  Resultado Comprobar(const std::vector<Llave>& llaves, TLoteIntentos& lote);
+  Resultado Contar(const std::vector<Llave>& llaves, TLoteIntentos& lote);
+  Resultado Tomar(const std::vector<Llave>& llaves, TLoteIntentos& lote);
+  void Exito(const Llave& llave, TLoteIntentos& lote);
+  // Writes each key's next row: its latest row with its sum added, in one
+  // transaction (retried after a conflict, as every step) committed by
+  // `confirmar`.
+  void EscribirSumas(const std::vector<std::pair<Llave, Suma>>& sumas,
+                     const std::function<void(TIBTransaction&)>& confirmar);
+
  private:
   // A key's state as its latest row holds it.
   struct Estado {
@@ -174,13 +215,35 @@ class TIntentosAcceso {
     TDateTime ultimo;
     bool avisado = false;
   };
+  // What a step makes of a key: one failure more, its refusal reported.
+  struct Cambio {
+    bool fallo = false;
+    bool avisado = false;
+  };
 
   template <class F>
-  auto Escribir(F&& trabajo);
+  auto Escribir(F&& trabajo, const std::function<void(TIBTransaction&)>& confirmar = {});
   void Leer();
+  // Now, when a test's clock gives it (nullopt: the server's clock).
+  std::optional<TDateTime> Fija() const;
   // The keys checked and, when they let it through, counted, as `paso` asks.
   Resultado DarPaso(const std::vector<Llave>& llaves, Paso paso);
-  Estado LeerEstado(TIBQuery& q, const Llave& llave);
+  Resultado DarPaso(const std::vector<Llave>& llaves, Paso paso, TLoteIntentos& lote);
+  // What `paso` makes of the keys in the states given: the result, and each key's change.
+  Resultado Decidir(const std::vector<Llave>& llaves, const std::vector<Estado>& estados, Paso paso,
+                    std::vector<Cambio>& cambios) const;
+  Estado Aplicar(const Estado& e, const Cambio& c) const;
+  // The state `e` stands for once `s` is added.
+  Estado Sumar(Estado e, const Suma& s, const Llave& llave) const;
+  // How a key found without rows is read again (see LeerEstado): in a
+  // snapshot, as it was read, or not at all (a writer that missed a row is
+  // caught by the number it writes).
+  enum class OtraVez : unsigned char { Instantanea, Igual, No };
+  Estado LeerEstado(TIBQuery& q, const Llave& llave, OtraVez otraVez = OtraVez::Instantanea);
+  // Deletes the rows nothing wrote for kMinutosMaximo.
+  void QuitarViejas(TIBSQL& sql);
+  // The key's address known to its name from now (ACCESOS_CORRECTOS).
+  void Conocer(TIBSQL& sql, const Llave& llave);
   Estado EstadoDeFila(TIBQuery& q, const Llave& llave);
   // Windows of the key that began at or before it have ended.
   TDateTime FinDeVentana(const Llave& llave) const;

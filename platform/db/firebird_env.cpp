@@ -27,12 +27,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/db/ibx_internal.h"
 #include "platform/db/reachability.h"
@@ -162,7 +164,27 @@ void EnsureClientEnvironment() {
 
 void PrepareFirebirdClient() { ibx_detail::EnsureClientEnvironment(); }
 
+namespace {
+
+std::mutex g_antesDeTerminarMu;
+std::vector<void (*)()> g_antesDeTerminar;
+
+}  // namespace
+
+void BeforeEndFirebirdClient(void (*f)()) {
+  std::lock_guard<std::mutex> lock(g_antesDeTerminarMu);
+  if (std::find(g_antesDeTerminar.begin(), g_antesDeTerminar.end(), f) == g_antesDeTerminar.end())
+    g_antesDeTerminar.push_back(f);
+}
+
 void EndFirebirdClient() noexcept {
+  std::vector<void (*)()> antes;
+  {
+    std::lock_guard<std::mutex> lock(g_antesDeTerminarMu);
+    antes.swap(g_antesDeTerminar);
+  }
+  if (ibx_detail::g_clientUsed)
+    for (void (*f)() : antes) f();
   ibx_detail::StopWatchingWaits();
   if (!ibx_detail::g_clientUsed.exchange(false) || InProcessEngineFailed()) return;
   constexpr unsigned kLimitMs = 5000;

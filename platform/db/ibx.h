@@ -103,6 +103,10 @@ void PrepareFirebirdClient();
 // now and then frees memory twice. Nothing is asked of an engine that has
 // failed, nor of one never used. Main thread, once.
 void EndFirebirdClient() noexcept;
+// Has EndFirebirdClient run `f` first, while the engine still works, for
+// what the process keeps to write later (each function once, in the order
+// given; one given twice runs once). `f` must not raise. Any thread.
+void BeforeEndFirebirdClient(void (*f)());
 
 // For tests: the next statement run on an attachment opened by the name
 // `databaseName` fails, without reaching the engine, with the status that

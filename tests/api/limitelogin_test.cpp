@@ -22,6 +22,7 @@
 #include "api/callcontext.h"
 #include "api/limitelogin.h"
 #include "api_test_server.h"
+#include "foundation/loteintentos.h"
 #include "foundation/stringsutils.h"
 #include "mobile_test_support.h"
 #include "platform/deadline.h"
@@ -147,10 +148,13 @@ TEST_F(LoginLimitDbTest, TwoProcessesOnOneDatabaseShareTheAccountCounts) {
     uno.SetReloj([this] { return now_; });
     dos.SetReloj([this] { return now_; });
     api::Aviso aviso;
+    // Each process's steps a second after the other's: its counts written.
     for (const char* name : {"ana@x.com", "Ana@x.com ", " ANA@X.COM", "ana@x.com\t"})
       EXPECT_TRUE(Fallar(uno, t.db, Cuenta::Web, name, "192.0.2.1"));
+    TLoteIntentos::EscribirTodos();
     EXPECT_TRUE(Fallar(dos, *otra, Cuenta::Web, "ANA@x.com", "192.0.2.1"));
     EXPECT_FALSE(dos.Intentar(*otra, Cuenta::Web, "ana@x.com", "192.0.2.1", aviso).permitido);
+    TLoteIntentos::EscribirTodos();
     const std::string espera = "Acceso web frenado: espere 1 s; 5 intentos fallidos con el email ana@x.com desde la "
                                "direcci\xC3\xB3n 192.0.2.1 en 15 minutos; mientras espera, HacerLogin responde 0 "
                                "como a una contrase\xC3\xB1"
@@ -162,6 +166,7 @@ TEST_F(LoginLimitDbTest, TwoProcessesOnOneDatabaseShareTheAccountCounts) {
     EXPECT_TRUE(uno.Intentar(t.db, Cuenta::Personal, "ana@x.com", "192.0.2.1", aviso).permitido);
     uno.Abandonado(t.db, Cuenta::Personal, "ana@x.com", "192.0.2.1");
     (c.clearedByTheOther ? dos : uno).Exito(c.clearedByTheOther ? *otra : t.db, Cuenta::Web, "Ana@X.com", "192.0.2.1");
+    TLoteIntentos::EscribirTodos();
     EXPECT_TRUE(uno.Intentar(t.db, Cuenta::Web, "ana@x.com", "192.0.2.1", aviso).permitido);
     uno.Abandonado(t.db, Cuenta::Web, "ana@x.com", "192.0.2.1");
     EXPECT_TRUE(dos.Intentar(*otra, Cuenta::Web, "ana@x.com", "192.0.2.1", aviso).permitido);
@@ -416,6 +421,7 @@ TEST(LoginLimit, ADatabaseWithoutTheTablesIsCountedInMemoryForItselfAlone) {
                            "direcci\xC3\xB3n - en 15 minutos");
     EXPECT_TRUE(Fallar(limite, con.db, Cuenta::Personal, "admin", ""));
     EXPECT_TRUE(limite.Intentar(Cuenta::Personal, "admin", "", aviso).permitido);  // nor under no database
+    TLoteIntentos::EscribirTodos();  // what a second later would have written
     EXPECT_EQ(con.Valor("SELECT COUNT(*) FROM INTENTOS_ACCESO WHERE DIRECCION_='-'"), "1");
     now += api::kVentana;
     EXPECT_TRUE(limite.Intentar(sin.db, Cuenta::Personal, "admin", "", aviso).permitido);

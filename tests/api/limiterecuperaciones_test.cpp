@@ -1,16 +1,19 @@
 // The bound on password recoveries: 3 per e-mail (in any letter case) and
 // address in a window of 15 minutes, and 5 per e-mail in an hour from the
 // addresses not known to it, counted before the recovery runs, each
-// refusal's line once per window; shared by two processes on one database,
-// and counted in memory for a database without the table.
+// refusal's line once per window; shared by two processes on one database
+// (each one's counts written within a second), and counted in memory for a
+// database without the table.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "api/limitelogin.h"
 #include "api/limiterecuperaciones.h"
+#include "foundation/loteintentos.h"
 #include "platform/db/ibx.h"
 #include "support/testdb.h"
 
@@ -74,9 +77,12 @@ TEST(RecoveryLimit, ThreePerEmailAndAddressInAWindowSharedByTheProcessesOnTheDat
         {"another e-mail", false, "eva@x.com", "192.0.2.1", 0, {true, ""}, {true, ""}},
         {"once the window has ended", false, "ana@x.com", "192.0.2.1", 15, {true, ""}, {true, ""}},
     };
+    bool anterior = false;
     for (const Paso& p : pasos) {
       SCOPED_TRACE(p.que);
       now += std::chrono::minutes(p.minutos);
+      // The other process's step a second after this one's, and back: each one's batch written.
+      if (std::exchange(anterior, p.otroProceso) != p.otroProceso) TLoteIntentos::EscribirTodos();
       const Esperado& e = c.conTabla ? p.enTabla : p.enMemoria;
       api::Aviso aviso;
       EXPECT_EQ((p.otroProceso ? dos : uno).Recuperar(p.otroProceso ? otra : t.db, p.email, p.direccion, aviso),

@@ -92,9 +92,10 @@ class Cliente {
   std::unique_ptr<rest_test::Client> conexion_;
 };
 
-// A transaction of the test's own that holds the row the failure of
-// `nombre` from `direccion` writes first: that log-in keeps the database's
-// turn, retrying, until Soltar (as when another process holds the row).
+// A transaction of the test's own that holds the row the success of
+// `nombre` from `direccion` writes (its address known): that log-in keeps
+// its name's turn, retrying, until Soltar (as when another process holds the
+// row).
 class Atasco {
  public:
   Atasco(TestDb& db, const std::string& nombre, const std::string& direccion) : tr_(db.db) {
@@ -102,8 +103,8 @@ class Atasco {
     tr_.StartTransaction();
     TIBSQL sql(db.db, tr_);
     ExecSQL(sql,
-            {"INSERT INTO INTENTOS_ACCESO (TIPO_, CLAVE_, DIRECCION_, NUMERO_, FALLOS, INICIO, ULTIMO, AVISADO)",
-             "VALUES ('P', :CLAVE, :DIRECCION, 1, 1, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 'N')"},
+            {"INSERT INTO ACCESOS_CORRECTOS (TIPO_, CLAVE_, DIRECCION_, ULTIMO)",
+             "VALUES ('P', :CLAVE, :DIRECCION, CURRENT_TIMESTAMP)"},
             {{"CLAVE", nombre}, {"DIRECCION", direccion}});
   }
   ~Atasco() { Soltar(); }
@@ -176,9 +177,9 @@ class LoginFloodTest : public ::testing::Test {
   }
 };
 
-// Four workers and six waiting places. A stranger's log-in is held up on
-// its name's count (its row held elsewhere) and a second log-in of that name
-// waits for its turn, while 16 strangers' log-ins of other names from 8
+// Four workers and six waiting places. A staff member's log-in from a new
+// address is held up on the row that makes it known (held elsewhere) and a
+// stranger's log-in of that name waits for its turn, while 16 strangers' log-ins of other names from 8
 // addresses and the staff member's from a new address arrive one after
 // another: each is answered at once (the strangers told their password is
 // wrong, the staff member in, nobody "Demasiados accesos a la vez"), and the
@@ -205,6 +206,8 @@ TEST_F(LoginFloodTest, WhileOneNamesLogInIsHeldUpOtherNamesLogInsAreAnsweredAtOn
     });
     api.Context().SetConexiones(mobile_test::ListaConFixture(api.Db()));
     for (const char* seccion : {"Web", "Pasarela"}) api.Ini().WriteString(seccion, "IPsPermitidas", c.otros);
+    api.Db().ExecCommitted(
+        "INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS) VALUES ('78', 'Bloqueo', 'bloqueo', 'x')");
 
     Atasco atasco(api.Db(), "bloqueo", c.porProxy ? "198.51.100.99" : "127.0.1.99");
     EnVuelo vuelo;
