@@ -54,7 +54,8 @@ void LogLimiter::EndCrowded(std::vector<std::string>& lines) {
     std::string line = (k->first == kOtherReasons ? std::string("L\xC3\xADneas de otros motivos") : k->first) +
                        ": otros " + std::to_string(r.counts.size()) + " clientes, " + std::to_string(r.lines) +
                        " veces" + kLastMinute;
-    if (r.dropped > 0) line += " (" + std::to_string(r.dropped) + " de clientes que no cupieron en la cuenta)";
+    if (r.dropped > 0)
+      line.append(" (").append(std::to_string(r.dropped)).append(" de clientes que no cupieron en la cuenta)");
     for (std::size_t i = 0; i < named; ++i)
       line += (i == 0 ? "; los que m\xC3\xA1s: " : ", ") + *top[i].second + " (" + std::to_string(top[i].first) + ")";
     lines.push_back(std::move(line));

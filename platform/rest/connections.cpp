@@ -183,8 +183,8 @@ void ConnectionTable::LogShed(const std::string& caller, bool per_caller, bool d
 }
 
 std::string ConnectionTable::FullLine() const {
-  std::string line = "Tabla de conexiones llena (" + std::to_string(limits_.connections) + " abiertas, " +
-                     std::to_string(shares_.Callers()) + " direcciones); las que m\xC3\xA1s tienen:";
+  std::string line = std::string("Tabla de conexiones llena (").append(std::to_string(limits_.connections)) +
+                     " abiertas, " + std::to_string(shares_.Callers()) + " direcciones); las que m\xC3\xA1s tienen:";
   for (const auto& [caller, held] : shares_.Most(5)) {
     const auto h = holders_.find(caller);
     if (h == holders_.end()) continue;

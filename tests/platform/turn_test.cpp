@@ -219,7 +219,8 @@ TEST(Turn, ACallerThatWouldWaitPastItsLimitIsToldItsWaitAtOnce) {
     Turn turn({.others = 8, .per_address = 8, .going_first = 8});
     ASSERT_EQ(Ask(turn, {"h"}).outcome, Outcome::Taken);
     std::vector<std::shared_ptr<TurnTicket>> tickets;
-    for (int i = 0; i < c.ahead; ++i) tickets.push_back(Ask(turn, {"o" + std::to_string(i)}, 600s).ticket);
+    for (int i = 0; i < c.ahead; ++i)
+      tickets.push_back(Ask(turn, {std::string("o").append(std::to_string(i))}, 600s).ticket);
     tickets.push_back(Ask(turn, {"g", false, true}, 600s).ticket);  // failed: after it
     if (c.kept_back > 0s) turn.ReleaseAt(Clock::now() + c.kept_back);
     Clock::duration told{};
