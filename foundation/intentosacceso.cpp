@@ -340,9 +340,13 @@ TIntentosAcceso::Resultado TIntentosAcceso::DarPaso(const std::vector<Llave>& ll
         for (std::size_t i = 0; i < llaves.size(); ++i) {
           if (!cambios[i].fallo && !cambios[i].avisado) continue;
           // A failure joins the window it finds running, or begins one (Aplicar).
-          Suma s{.avisado = cambios[i].avisado};
-          if (cambios[i].fallo)
-            s = Suma{.nueva = !estados[i].vigente, .fallos = 1, .primero = ahora_, .ultimo = ahora_};
+          Suma s;
+          s.avisado = cambios[i].avisado;
+          if (cambios[i].fallo) {
+            s.nueva = !estados[i].vigente;
+            s.fallos = 1;
+            s.primero = s.ultimo = ahora_;
+          }
           nuevas.emplace_back(llaves[i], s);
         }
         return sumas.Anotar(nuevas);

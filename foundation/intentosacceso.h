@@ -182,11 +182,11 @@ class TIntentosAcceso {
   // refusal was reported.
   struct Suma {
     bool cerrada = false;
-    TDateTime cierre;
+    TDateTime cierre = {};
     bool nueva = false;
     int32_t fallos = 0;
-    TDateTime primero;
-    TDateTime ultimo;
+    TDateTime primero = {};
+    TDateTime ultimo = {};
     bool avisado = false;
     // `antes`, then `despues`: a success in `despues` ends what came before
     // it, and a new window what came before but a success.
