@@ -147,6 +147,8 @@ TEST(RecoveryLimit, FivePerEmailAnHourFromUnknownAddressesTheKnownOnesApart) {
       SCOPED_TRACE(p.que);
       now += std::chrono::minutes(p.minutos);
       const std::string direccion = *p.direccion ? p.direccion : "198.51.100." + std::to_string(++nueva);
+      // The steps a second apart at least: each process's batch written.
+      TLoteIntentos::EscribirTodos();
       api::Aviso aviso;
       const bool permitida =
           (p.otroProceso ? dos : uno).Recuperar(p.otroProceso ? otra : t.db, p.email, direccion, aviso);

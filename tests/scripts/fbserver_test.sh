@@ -8,7 +8,8 @@
 #      by this machine's name, by a quoted path, by a path with trailing
 #      blanks) and takes that company's settings file ("<n>QEWA.ini");
 #   3. five failed web log-ins through one instance refuse the sixth, with the
-#      right password, through another (the counts live in the database);
+#      right password, through another once its batch is written, a second
+#      later at most (the counts live in the database);
 # then, with the server in Super mode and again in SuperClassic mode, three
 # instances on the demo hotel:
 #   4. 20 web saves (text and JSON) split across them for the last 3 free
@@ -498,6 +499,7 @@ login_bound() {
   local logins counted i
   logins="$(login inst2 clave-bound)"
   for i in 1 2 3 4 5; do logins="$logins $(login inst1 "wrong-$i")"; done
+  sleep 1.5  # an instance writes its counts in batches, at most a second later
   logins="$logins $(login inst2 clave-bound)"
   counted="$(sql HOTEL.FDB "SELECT FIRST 1 FALLOS FROM INTENTOS_ACCESO WHERE TIPO_='W' AND CLAVE_='bound@example.com' AND DIRECCION_='127.0.0.1' ORDER BY NUMERO_ DESC;")"
   known="$(sql HOTEL.FDB "SELECT COUNT(*) FROM ACCESOS_CORRECTOS WHERE TIPO_='W' AND CLAVE_='bound@example.com' AND DIRECCION_='127.0.0.1';")"
