@@ -92,8 +92,16 @@ ConnectionTable::Admission ConnectionTable::Admit(Seated& c, bool proxy) {
 }
 
 Seated* ConnectionTable::OwnGivesWay(const Holder& h, bool proxy) {
+  if (proxy) {
+    // The one waiting longest, whatever it waits for: a proxy's newest are
+    // its clients' calls just begun.
+    Seated* oldest = nullptr;
+    for (const SeatQueue& q : h.queues)
+      if (q.head && (!oldest || q.head->seat.since < oldest->seat.since)) oldest = q.head;
+    return oldest;
+  }
   for (const SeatQueue& q : h.queues)
-    if (q.size > 0) return proxy ? q.head : q.tail;
+    if (q.size > 0) return q.tail;
   return nullptr;
 }
 

@@ -19,8 +19,9 @@
 // caller's share is full (Shares says whose):
 // - of a caller's own connections (past its share, or holding the most),
 //   its newest waiting for its client to start, else its newest mid-request,
-//   else its newest call waiting (a trusted proxy's oldest: it speaks for
-//   many clients, the oldest is the most likely to be done with);
+//   else its newest call waiting (of a trusted proxy, which speaks for many
+//   clients, the one waiting longest, whatever it waits for: its newest are
+//   its clients' calls just begun);
 // - of another caller's, the one that has waited longest for its client,
 //   to start or mid-request (at whatever pace it sends: a client's request
 //   of kilobytes takes moments, so the one waiting longest is the likeliest
