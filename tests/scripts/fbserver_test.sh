@@ -7,9 +7,9 @@
 #      "host/port:path": each finds its company in CONEXIONBD (by localhost,
 #      by this machine's name, by a quoted path, by a path with trailing
 #      blanks) and takes that company's settings file ("<n>QEWA.ini");
-#   3. five failed web log-ins through one instance refuse the sixth, with the
-#      right password, through another once its batch is written, a second
-#      later at most (the counts live in the database);
+#   3. six failed web log-ins through one instance refuse the right password
+#      through another within the wait they began, once their batch is
+#      written, a second later at most (the counts live in the database);
 # then, with the server in Super mode and again in SuperClassic mode, three
 # instances on the demo hotel:
 #   4. 20 web saves (text and JSON) split across them for the last 3 free
@@ -490,7 +490,7 @@ check() {  # WHAT CONDITION...: records WHAT when the condition is false
 # account and address), not in the instance, and so is the address the
 # account logged in from (known to it, whichever instance sees it next).
 login_bound() {
-  say "3. five failed web log-ins through inst1 refuse the right password from that address through inst2"
+  say "3. six failed web log-ins through inst1 refuse the right password from that address through inst2"
   sql HOTEL.FDB "INSERT INTO CLIENTE (CLIENTE_, NOMBRE, EMAIL, PASSWEB) VALUES (99001, 'Bound', 'bound@example.com', 'clave-bound'); COMMIT;" >/dev/null
   login() {  # INSTANCE PASSWORD: the answer's result
     curl -sk --max-time 30 "https://127.0.0.1:${HTTP_PORT[$1]}/cloud/service/TCorvanaSvc/HacerLogin/bound%40example.com/$2" |
@@ -499,12 +499,17 @@ login_bound() {
   local logins counted i
   logins="$(login inst2 clave-bound)"
   for i in 1 2 3 4 5; do logins="$logins $(login inst1 "wrong-$i")"; done
-  sleep 1.5  # an instance writes its counts in batches, at most a second later
+  # An instance writes its counts in batches, at most a second later: a sixth
+  # failure once the first wait (1 s) is over, then inst2 within the second
+  # wait (2 s) once the batch is written.
+  sleep 1.1
+  logins="$logins $(login inst1 wrong-6)"
+  sleep 1.2
   logins="$logins $(login inst2 clave-bound)"
   counted="$(sql HOTEL.FDB "SELECT FIRST 1 FALLOS FROM INTENTOS_ACCESO WHERE TIPO_='W' AND CLAVE_='bound@example.com' AND DIRECCION_='127.0.0.1' ORDER BY NUMERO_ DESC;")"
   known="$(sql HOTEL.FDB "SELECT COUNT(*) FROM ACCESOS_CORRECTOS WHERE TIPO_='W' AND CLAVE_='bound@example.com' AND DIRECCION_='127.0.0.1';")"
-  echo "   the log-ins answered: $logins (expected 99001 0 0 0 0 0 0); failures counted in the database: ${counted:-none}; its address known there: ${known:-none} (expected 1)"
-  check "the log-in bound across two instances" [ "$logins $counted $known" = "99001 0 0 0 0 0 0 5 1" ]
+  echo "   the log-ins answered: $logins (expected 99001 0 0 0 0 0 0 0); failures counted in the database: ${counted:-none} (expected 6); its address known there: ${known:-none} (expected 1)"
+  check "the log-in bound across two instances" [ "$logins $counted $known" = "99001 0 0 0 0 0 0 0 6 1" ]
 }
 
 # ---------------------------------------------------------------- 4 to 7, in each mode
