@@ -20,7 +20,8 @@ void FallosDireccion::Fallo(std::string_view direccion, Aviso& aviso) {
   if (Vencida(d->inicio, ahora)) *d = Contador::Nuevo(ahora);
   if (++d->fallos > kFallos && !d->avisado) {
     d->avisado = true;
-    const std::string muchos = "M\xC3\xA1s de " + std::to_string(kFallos) + " intentos fallidos de acceso desde ";
+    const std::string muchos =
+        std::string("M\xC3\xA1s de ").append(std::to_string(kFallos)) + " intentos fallidos de acceso desde ";
     aviso = {kLogWarning, muchos + "la direcci\xC3\xB3n " + std::string(direccion) + " en 15 minutos",
              muchos + "una direcci\xC3\xB3n en 15 minutos"};
   }

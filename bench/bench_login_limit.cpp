@@ -81,9 +81,14 @@ void BM_LimiteRechazo(benchmark::State& state) {
 BENCHMARK(BM_LimiteRechazo)->Unit(benchmark::kMicrosecond);
 
 // A stranger's name and address, new at each call.
-std::string Nuevo(const char* prefijo, long n) { return prefijo + std::to_string(n); }
+std::string Nuevo(const char* prefijo, long n) { return std::string(prefijo).append(std::to_string(n)); }
 std::string DireccionNueva(long n) {
-  return "10." + std::to_string(n / 65536 % 256) + "." + std::to_string(n / 256 % 256) + "." + std::to_string(n % 256);
+  return std::string("10.")
+      .append(std::to_string(n / 65536 % 256))
+      .append(".")
+      .append(std::to_string(n / 256 % 256))
+      .append(".")
+      .append(std::to_string(n % 256));
 }
 
 void BM_LimiteFallo(benchmark::State& state) {

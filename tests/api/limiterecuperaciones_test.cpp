@@ -146,7 +146,8 @@ TEST(RecoveryLimit, FivePerEmailAnHourFromUnknownAddressesTheKnownOnesApart) {
     for (const Paso& p : pasos) {
       SCOPED_TRACE(p.que);
       now += std::chrono::minutes(p.minutos);
-      const std::string direccion = *p.direccion ? p.direccion : "198.51.100." + std::to_string(++nueva);
+      const std::string direccion =
+          *p.direccion ? p.direccion : std::string("198.51.100.").append(std::to_string(++nueva));
       // The steps a second apart at least: each process's batch written.
       TLoteIntentos::EscribirTodos();
       api::Aviso aviso;

@@ -36,7 +36,7 @@ Respuestas Inundar(ApiServer& api, int hilos, int veces) {
     llamadas.push_back(std::async(std::launch::async, [&api, &salida, h, veces] {
       Respuestas r;
       rest_test::Client cliente(api.Server().Port());
-      const Headers cabeceras = {{"X-Forwarded-For", "198.51.100." + std::to_string(h + 1)}, kPar};
+      const Headers cabeceras = {{"X-Forwarded-For", std::string("198.51.100.").append(std::to_string(h + 1))}, kPar};
       salida.arrive_and_wait();
       for (int i = 0; i < veces; ++i) {
         const rest_test::Reply rep =
