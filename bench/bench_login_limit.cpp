@@ -253,7 +253,7 @@ void BM_BareFallo(benchmark::State& state) {
       b.Ejecutar(kFila, direccion, true);
       b.Ejecutar(kFila, "", true);
       b.con.Start();
-      for (const std::string& d : {direccion, std::string("n") + std::to_string(n)}) {
+      for (const std::string& d : {direccion, std::string("n").append(std::to_string(n))}) {
         b.Ejecutar(kNueva, d, false, 1, 1);
         b.Ejecutar(kEncima, d, false, 1);
       }
@@ -278,7 +278,7 @@ void BM_BareFalloEnLote(benchmark::State& state) {
     b.con.Start();
     g_bareLoteNs = bench::Cronometrar(state, [&] {
       ++n;
-      const std::string direccion = DireccionNueva(n), nombre = std::string("m") + std::to_string(n);
+      const std::string direccion = DireccionNueva(n), nombre = std::string("m").append(std::to_string(n));
       auto leer = [&](const std::string& d) {
         b.Ejecutar(kFila, d, true);
         b.Ejecutar(kFila, d, true);
