@@ -684,11 +684,15 @@ TEST(Actualizar, TheStatusListExportsAndCerrarCloses) {
   v->show();
   v->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
-  QElapsedTimer reloj;
-  reloj.start();
-  while ((v->Ocupado() || v->lvStatus->topLevelItemCount() == 0) && reloj.elapsed() < 10000) QTest::qWait(20);
-  ASSERT_FALSE(v->Ocupado());
+  // The shortcut is the list's own: it needs the list to have the focus,
+  // which it has only in the active window, once the search has ended.
   v->lvStatus->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        if (!v->isActiveWindow()) v->activateWindow();
+        return !v->Ocupado() && v->lvStatus->topLevelItemCount() > 0 && v->lvStatus->hasFocus();
+      },
+      10000));
   QTest::keyClick(v->lvStatus, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
   EXPECT_EQ(exportadas, std::vector<QAbstractItemView*>{v->lvStatus});
   QPushButton* cerrar = nullptr;
