@@ -127,6 +127,11 @@ struct Turn::State : std::enable_shared_from_this<Turn::State> {
   void PassOn(std::vector<std::shared_ptr<TurnTicket>>& fire);
   // Parked calls whose wait has ended leave their places, into `fire` (mu held).
   void Expire(Clock::time_point now, std::vector<std::shared_ptr<TurnTicket>>& fire);
+  // The turn free and not kept back from a caller already waiting, whose
+  // hand-over is still to come (the timer's, at the end of a release for
+  // later): handed to it now, before a newcomer may take it (mu held by
+  // `lock`, let go while the ready functions run).
+  void HandOverDue(std::unique_lock<std::mutex>& lock);
   // Whether `asker` may have the turn now, nobody holding it (mu held).
   bool FreeFor(bool goes_first, Clock::time_point now) const { return !held && (goes_first || now >= later); }
   // About when `asker` would have the turn, asking now (mu held).
@@ -253,6 +258,20 @@ void Turn::State::PassOn(std::vector<std::shared_ptr<TurnTicket>>& fire) {
   WakeLater(now);
 }
 
+void Turn::State::HandOverDue(std::unique_lock<std::mutex>& lock) {
+  if (held || (threads.empty() && NoneParked())) return;
+  std::vector<std::shared_ptr<TurnTicket>> fire;
+  held = true;
+  PassOn(fire);
+  if (fire.empty()) {
+    cv.notify_all();  // a thread waiter given it
+    return;
+  }
+  lock.unlock();
+  FireAll(fire);
+  lock.lock();
+}
+
 void Turn::State::WakeLater(Clock::time_point now) {
   if (now >= later || (threads.empty() && NoneParked())) return;
   Clock::time_point at = later;
@@ -339,7 +358,6 @@ Turn::Outcome Told(Turn::Outcome o, Turn::Clock::duration wait, Turn::Clock::dur
 Turn::Outcome Turn::Take(const Asker& asker, bool may_park, Clock::time_point until, Clock::duration* wait) {
   State& s = *state_;
   std::unique_lock lock(s.mu);
-  const auto now = Clock::now();
   // The call run again for the turn reserved for it, or to be told why not.
   if (MayPark* scope = t_may_park; scope && scope->resumed_ && scope->resumed_->turn_ == state_) {
     TurnTicket& t = *scope->resumed_;
@@ -348,9 +366,12 @@ Turn::Outcome Turn::Take(const Asker& asker, bool may_park, Clock::time_point un
         stage == TurnTicket::Stage::Displaced)
       t.stage_ = TurnTicket::Stage::Used;
     if (stage == TurnTicket::Stage::Reserved) return Outcome::Taken;
+    const auto now = Clock::now();
     if (stage == TurnTicket::Stage::Expired) return Told(Outcome::TimedOut, s.FreeAt(asker, now) - now, wait);
     if (stage == TurnTicket::Stage::Displaced) return Told(Outcome::Refused, s.FreeAt(asker, now) - now, wait);
   }
+  s.HandOverDue(lock);
+  const auto now = Clock::now();
   if (s.FreeFor(asker.goes_first, now)) {
     s.held = true;
     return Outcome::Taken;
@@ -373,6 +394,7 @@ Turn::Outcome Turn::Take(const Asker& asker, bool may_park, Clock::time_point un
   lock.unlock();
   BeforeWaiting();
   lock.lock();
+  s.HandOverDue(lock);
   if (s.FreeFor(asker.goes_first, Clock::now())) {
     s.held = true;
     return Outcome::Taken;

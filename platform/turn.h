@@ -11,7 +11,10 @@
 //   turn.Release();                       // or, to keep the next one back a while:
 //   turn.ReleaseAt(Turn::Clock::now() + std::chrono::seconds(2));
 //
-// Take hands the turn over at once when it is free. When it is held:
+// Take hands the turn over at once when it is free and nobody waits for it
+// (a turn free with callers waiting, their hand-over still to come, goes to
+// them first: a newcomer never takes it from one that waited). When it is
+// held:
 // - In a MayPark scope (the REST transport's, around a call it can run again
 //   from its start) and with `may_park` (the caller has written nothing yet,
 //   so running it again is as running it once), the call gets a place in the

@@ -447,6 +447,50 @@ TEST(Turn, ACancelInTheGapOfAHandOverReturnsOnlyOnceTheReadyFunctionRan) {
   EXPECT_TRUE(cancelled);
 }
 
+// A turn whose release for later has ended while the timer's hand-over is
+// still to come (the timer busy elsewhere) goes to the call parked for it,
+// not to a caller asking meanwhile: one that asks again as soon as he is
+// answered never takes the turn from one that waited for it.
+TEST(Turn, AtTheEndOfAReleaseForLaterTheParkedCallHasItBeforeANewcomer) {
+  // The timer's thread held in another turn's hand-over.
+  Turn other({});
+  ASSERT_EQ(other.Take({"h"}, Turn::kMayPark, Clock::now() + 1s), Outcome::Taken);
+  std::shared_ptr<TurnTicket> holder = Ask(other, {"b"}).ticket;
+  ASSERT_TRUE(holder);
+  holder->OnReady([] {});
+  std::atomic<bool> first{true};
+  std::promise<void> in_hook, go;
+  std::shared_future<void> going = go.get_future().share();
+  SetTurnHandOverHookForTests([&first, &in_hook, going] {
+    if (!first.exchange(false)) return;
+    in_hook.set_value();
+    going.wait();
+  });
+  other.ReleaseAt(Clock::now() + 10ms);
+  in_hook.get_future().wait();
+
+  Turn turn({});
+  ASSERT_EQ(turn.Take({"h"}, Turn::kMayPark, Clock::now() + 1s), Outcome::Taken);
+  std::shared_ptr<TurnTicket> waited = Ask(turn, {"a"}).ticket;
+  ASSERT_TRUE(waited);
+  std::atomic<bool> ran{false};
+  waited->OnReady([&ran] { ran = true; });
+  const auto when = Clock::now() + 20ms;
+  turn.ReleaseAt(when);
+  std::this_thread::sleep_until(when + 5ms);
+  const Parked newcomer = Ask(turn, {"n"});
+  const bool waited_ran = ran;
+  go.set_value();
+  SetTurnHandOverHookForTests(nullptr);
+  EXPECT_TRUE(waited_ran);
+  ASSERT_TRUE(newcomer.ticket) << "the newcomer took the turn";
+  {
+    MayPark scope(waited);
+    EXPECT_EQ(turn.Take({"a"}, Turn::kMayPark, Clock::now() + 1s), Outcome::Taken);
+  }
+  turn.Release();
+}
+
 // A turn destroyed with a hand-over pending: its parked call is still run
 // again at the hand-over, not before; one with none parked is just gone.
 TEST(Turn, ATurnDestroyedBeforeItsHandOverStillHandsItToTheParkedCall) {
