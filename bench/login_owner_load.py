@@ -3,7 +3,7 @@
 
     login_owner_load.py PORT CA_FILE [SECONDS] [COMPANY]
 
-Every call waits at most 10 s (the owner's in 4, 65 s). Prints, per phase, the log-ins let in (and
+PHASES (environment, default all) names the phases run. Every call waits at most 10 s (the owner's in 4, 65 s). Prints, per phase, the log-ins let in (and
 within 3 s), the other answers' texts, the 503s; then the load average.
 
 1. No attacker: 8 staff log-ins of recepcion at once from one new address,
@@ -250,28 +250,44 @@ def one_guesser():
 
 
 def main():
-    at_once_staff, at_once_web = parallel()
-    others, staff, guest, site_guest = strangers()
-    checked, allowed, busy = known_flood()
-    # The one guesser first: the stranger at 9 a second leaves the name's
-    # hour at its longest wait.
-    guessed = one_guesser()
-    owner = nine_a_second()
+    # PHASES (environment, default "1 2 3 4 5"): the phases run, in order. The
+    # one guesser and the stranger at 9 a second each begin on recepcion's
+    # clean hour, as their figures are meant: one after the other, the
+    # second would start at the name's longest wait.
+    phases = os.environ.get("PHASES", "1 2 3 4 5").split()
+    if "1" in phases:
+        at_once_staff, at_once_web = parallel()
+    if "2" in phases:
+        others, staff, guest, site_guest = strangers()
+    if "3" in phases:
+        checked, allowed, busy = known_flood()
+    if "4" in phases:
+        guessed = one_guesser()
+    if "5" in phases:
+        owner = nine_a_second()
     print("load average: %.2f %.2f %.2f" % os.getloadavg())
-    share("owner's staff log-ins, 8 at once from one new address", at_once_staff.within3, at_once_staff.sent, 100, 3)
-    share("owner's web log-ins, 20 at once from one new address", at_once_web.within3, at_once_web.sent, 100, 3)
-    under = " under 40 strangers' log-ins from new addresses"
-    share("site, gateway and search" + under, others.within1, others.sent, 100, 1)
-    verdict("site, gateway and search" + under + " (503)", others.busy == 0, "%d answered 503" % others.busy, "none")
-    share("staff member from a new address" + under, staff.within3, staff.sent, 90, 3)
-    share("guest from a new address" + under, guest.within3, guest.sent, 90, 3)
-    share("guest through the site" + under, site_guest.within3, site_guest.sent, 90, 3)
-    verdict("passwords checked of 200 wrong log-ins at once from the known address", checked <= allowed,
-            "%d checked, %d answered 503" % (checked, busy), "at most %d checked (5, then one per wait over)" % allowed)
-    share("owner under one stranger at 9 a second (let in within the name's longest wait)", owner.inside,
-          owner.sent, 100, owner.limit)
-    share("owner under one guesser, a new address every 15 s (let in within 65 s)", guessed.inside, guessed.sent, 80,
-          guessed.limit)
+    if "1" in phases:
+        share("owner's staff log-ins, 8 at once from one new address", at_once_staff.within3, at_once_staff.sent, 100,
+              3)
+        share("owner's web log-ins, 20 at once from one new address", at_once_web.within3, at_once_web.sent, 100, 3)
+    if "2" in phases:
+        under = " under 40 strangers' log-ins from new addresses"
+        share("site, gateway and search" + under, others.within1, others.sent, 100, 1)
+        verdict("site, gateway and search" + under + " (503)", others.busy == 0, "%d answered 503" % others.busy,
+                "none")
+        share("staff member from a new address" + under, staff.within3, staff.sent, 90, 3)
+        share("guest from a new address" + under, guest.within3, guest.sent, 90, 3)
+        share("guest through the site" + under, site_guest.within3, site_guest.sent, 90, 3)
+    if "3" in phases:
+        verdict("passwords checked of 200 wrong log-ins at once from the known address", checked <= allowed,
+                "%d checked, %d answered 503" % (checked, busy),
+                "at most %d checked (5, then one per wait over)" % allowed)
+    if "5" in phases:
+        share("owner under one stranger at 9 a second (let in within the name's longest wait)", owner.inside,
+              owner.sent, 100, owner.limit)
+    if "4" in phases:
+        share("owner under one guesser, a new address every 15 s (let in within 65 s)", guessed.inside,
+              guessed.sent, 80, guessed.limit)
     return exit_status()
 
 
