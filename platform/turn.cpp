@@ -111,6 +111,22 @@ struct Turn::State : std::enable_shared_from_this<Turn::State> {
   };
 
   Queue& QueueOf(const Asker& a) { return a.goes_first ? first : a.failed ? failed : fresh; }
+  // An address asking again while a call of its waits among those that have
+  // not failed has had its attempt in this round: its calls, and the one
+  // asking, go with those that failed (mu held). A guesser sending again at
+  // once, from a new address every few tries, is no newcomer twice.
+  void Demote(Asker& asker) {
+    if (asker.goes_first || asker.failed) return;
+    const auto it = fresh.calls.find(asker.address);
+    asker.failed = it != fresh.calls.end();
+    if (!asker.failed) return;
+    const std::deque<TurnTicket*> calls = it->second;
+    for (TurnTicket* t : calls) {
+      fresh.Remove(asker.address, t);
+      t->asker_.failed = true;
+      failed.Push(asker.address, t);
+    }
+  }
   Shares& PlacesOf(const Asker& a) { return a.goes_first ? first_places : others_places; }
   template <class F>
   void ForEachParked(F f) const {
@@ -355,8 +371,9 @@ Turn::Outcome Told(Turn::Outcome o, Turn::Clock::duration wait, Turn::Clock::dur
 
 }  // namespace
 
-Turn::Outcome Turn::Take(const Asker& asker, bool may_park, Clock::time_point until, Clock::duration* wait) {
+Turn::Outcome Turn::Take(const Asker& asking, bool may_park, Clock::time_point until, Clock::duration* wait) {
   State& s = *state_;
+  Asker asker = asking;
   std::unique_lock lock(s.mu);
   // The call run again for the turn reserved for it, or to be told why not.
   if (MayPark* scope = t_may_park; scope && scope->resumed_ && scope->resumed_->turn_ == state_) {
@@ -371,6 +388,7 @@ Turn::Outcome Turn::Take(const Asker& asker, bool may_park, Clock::time_point un
     if (stage == TurnTicket::Stage::Displaced) return Told(Outcome::Refused, s.FreeAt(asker, now) - now, wait);
   }
   s.HandOverDue(lock);
+  s.Demote(asker);
   const auto now = Clock::now();
   if (s.FreeFor(asker.goes_first, now)) {
     s.held = true;

@@ -41,7 +41,9 @@
 // The turn goes to the callers waiting on a thread first (they hold a thread
 // and have written), then to the parked callers that go first, then to the
 // others that have not `failed` (the guarded work has counted none of their
-// failures), then to those that have. Within each kind one address after
+// failures), then to those that have. An address that asks again while a
+// call of its waits has had its attempt in the round: its calls, and the
+// new one, count as having failed. Within each kind one address after
 // another, each address's calls in the order they came: one attempt per
 // address in each round, so that an address re-sending at once does not keep
 // a newcomer behind it. While others wait, those that go first get no more

@@ -86,12 +86,12 @@ TEST(Turn, ParkedPlacesAndTheOrderTheTurnGoesIn) {
   };
   const Case cases[] = {
       {"a1", {"a"}, true},
-      {"a2", {"a"}, true},
+      {"a2", {"a"}, true},                // asking again: a's calls count as failed
       {"a3", {"a"}, false},               // two per address
       {"b1", {"b"}, true},                // three in all
       {"c1", {"c"}, true},                // a holds two more than c: a2 gives way
-      {"d1", {"d"}, false},               // each holds one, and none failed
-      {"e1", {"e", false, true}, false},  // nor for one that failed
+      {"d1", {"d"}, true},                // each holds one: a1, as failed, gives way
+      {"e1", {"e", false, true}, false},  // not to one that failed
       {"f1", {"a", true}, true},
       {"f2", {"c", true}, true},
       {"f3", {"d", true}, false},  // two that go first
@@ -104,12 +104,13 @@ TEST(Turn, ParkedPlacesAndTheOrderTheTurnGoesIn) {
     if (p.ticket) runs.Watch(c.name, p.ticket);
     else EXPECT_EQ(p.outcome, Outcome::Refused);
   }
-  // a2 gave its place to c1: run again at once, and told so.
+  // a2 gave its place to c1, a1 to d1: run again at once, and told so.
+  EXPECT_EQ(runs.RunNext(turn), Outcome::Refused);
   EXPECT_EQ(runs.RunNext(turn), Outcome::Refused);
   turn.Release();  // the holder's
   while (runs.RunNext(turn)) {
   }
-  EXPECT_EQ(runs.order, (std::vector<std::string>{"a2", "f1", "f2", "a1", "b1", "c1"}));
+  EXPECT_EQ(runs.order, (std::vector<std::string>{"a2", "a1", "f1", "f2", "b1", "c1", "d1"}));
   // All gone: the turn is free, and the places too.
   EXPECT_EQ(Ask(turn, {"a"}).ticket, nullptr);
   turn.Release();
@@ -117,7 +118,8 @@ TEST(Turn, ParkedPlacesAndTheOrderTheTurnGoesIn) {
 
 // The parked calls that do not go first: those that have not failed before
 // those that have, and of each kind one address after another, so that an
-// address that sends again at once does not keep a newcomer behind it.
+// address that sends again at once does not keep a newcomer behind it; one
+// that asks again while its call waits (z) goes with those that failed.
 TEST(Turn, OneAttemptPerAddressInEachRoundAndThoseThatFailedLast) {
   Turn turn({.others = 16, .per_address = 8, .going_first = 8});
   ASSERT_EQ(Ask(turn, {"h"}).outcome, Outcome::Taken);
@@ -144,7 +146,7 @@ TEST(Turn, OneAttemptPerAddressInEachRoundAndThoseThatFailedLast) {
   turn.Release();
   while (runs.RunNext(turn)) {
   }
-  EXPECT_EQ(runs.order, (std::vector<std::string>{"z1", "w1", "z2", "x1", "y1", "x2", "x3", "x4"}));
+  EXPECT_EQ(runs.order, (std::vector<std::string>{"w1", "x1", "y1", "z1", "x2", "z2", "x3", "x4"}));
 }
 
 // Of callers holding one parked place each, one that failed gives way to a
