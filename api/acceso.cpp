@@ -203,6 +203,16 @@ void AvisarSiSitioSinClientes(CallContext& llamada) {
           sitio + " en [Server] ProxiesDeConfianza (docs/OPERATIONS.md, la web de reservas)");
 }
 
+// The information line of a call: the method and its caller, then what the
+// call names after a colon; a call that names nothing (or only blanks) ends
+// at the address.
+std::string LineaDeLlamada(std::string_view metodo, const std::string& direccion, std::string_view referencia) {
+  std::string linea(metodo);
+  linea.append(" desde ").append(direccion);
+  if (referencia.find_first_not_of(" \t") != std::string_view::npos) linea.append(": ").append(referencia);
+  return linea;
+}
+
 // The line of a call refused for its caller's address or credentials.
 void AccesoDenegado(CallContext& llamada, std::string_view metodo) {
   const std::string motivo = "Acceso denegado a " + std::string(metodo);
@@ -232,7 +242,7 @@ Veredicto ComprobarAcceso(CallContext& llamada, Acceso acceso, std::string_view 
   TSvcContext& contexto = llamada.Svc();
   const std::string& direccion = llamada.DireccionCliente();
   if (familia->lineaPorLlamada && registrar)
-    contexto.EscribirLog(kLogInfo, std::string(metodo) + " desde " + direccion + ": " + std::string(referencia));
+    contexto.EscribirLog(kLogInfo, LineaDeLlamada(metodo, direccion, referencia));
   const TIniFile* ini = contexto.GetIniServicio();
   const AddressList ips = ini ? LeerListaDirecciones(*ini, familia->seccion, kIniIpsPermitidas) : AddressList();
   const std::string usuario = ini ? LeerAjusteTexto(*ini, familia->seccion, kIniUsuario) : std::string();

@@ -126,6 +126,31 @@ TEST_F(PaymentAccessApiTest, EveryCallIsLoggedWithoutSecrets) {
   for (const auto& [level, text] : api.Log().Lines()) EXPECT_EQ(text.find("s3cr3t"), std::string::npos) << text;
 }
 
+// The information line names what the call names after a colon, and a call
+// that names nothing (or only blanks) ends at its caller's address.
+TEST_F(PaymentAccessApiTest, ACallThatNamesNothingEndsItsLineAtTheAddress) {
+  struct Case {
+    const char* method;
+    std::string path;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"GetFormasPagoJSON", "GetFormasPagoJSON", "GetFormasPagoJSON desde 127.0.0.1"},
+      {"GetPrimerCodigoLibreFormaPago", "GetPrimerCodigoLibreFormaPago",
+       "GetPrimerCodigoLibreFormaPago desde 127.0.0.1"},
+      {"AnadirObservacionesReservaWeb", Path("AnadirObservacionesReservaWeb", {"R0000001", "x"}),
+       "AnadirObservacionesReservaWeb desde 127.0.0.1: R0000001"},
+      {"GetFacturasClienteJSON", "GetFacturasClienteJSON/1", "GetFacturasClienteJSON desde 127.0.0.1: cliente 1"},
+      {"AnularReservaWeb", Path("AnularReservaWeb", {"", "x"}), "AnularReservaWeb desde 127.0.0.1"},
+      {"EliminarReservaWeb", Path("EliminarReservaWeb", {"  "}), "EliminarReservaWeb desde 127.0.0.1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    api.Get(c.path);
+    EXPECT_EQ(LogLines(api, std::string(c.method) + " desde ", 0), Strings{c.line});
+  }
+}
+
 const char* const kSinAjuste =
     R"({"error":"Acceso denegado: configure [Pasarela] IPsPermitidas o Usuario y Password en CorvanaSvc.ini"})";
 const char* const kFuera = "203.0.113.10";
