@@ -203,6 +203,21 @@ void AvisarSiSitioSinClientes(CallContext& llamada) {
           sitio + " en [Server] ProxiesDeConfianza (docs/OPERATIONS.md, la web de reservas)");
 }
 
+// The information line of a call: the method and its caller, then what the
+// call names after a colon; a call that names nothing (or only blanks) ends
+// at the address. A caller repeats a call at will: the line is written as
+// one it can cause (TSvcContext::EscribirRechazo), its kind the line less the
+// caller, so that the service log writes a repeated call once a minute per
+// caller, then a count.
+void LineaDeLlamada(CallContext& llamada, std::string_view metodo, std::string_view referencia) {
+  std::string tipo(metodo);
+  if (referencia.find_first_not_of(" \t") != std::string_view::npos) tipo.append(": ").append(referencia);
+  const std::string& direccion = llamada.DireccionCliente();
+  std::string linea(metodo);
+  linea.append(" desde ").append(direccion).append(tipo, metodo.size());
+  llamada.Svc().EscribirRechazo(kLogInfo, tipo, direccion, linea);
+}
+
 // The line of a call refused for its caller's address or credentials.
 void AccesoDenegado(CallContext& llamada, std::string_view metodo) {
   const std::string motivo = "Acceso denegado a " + std::string(metodo);
@@ -231,8 +246,7 @@ Veredicto ComprobarAcceso(CallContext& llamada, Acceso acceso, std::string_view 
   if (!familia) return Veredicto::Permitido;
   TSvcContext& contexto = llamada.Svc();
   const std::string& direccion = llamada.DireccionCliente();
-  if (familia->lineaPorLlamada && registrar)
-    contexto.EscribirLog(kLogInfo, std::string(metodo) + " desde " + direccion + ": " + std::string(referencia));
+  if (familia->lineaPorLlamada && registrar) LineaDeLlamada(llamada, metodo, referencia);
   const TIniFile* ini = contexto.GetIniServicio();
   const AddressList ips = ini ? LeerListaDirecciones(*ini, familia->seccion, kIniIpsPermitidas) : AddressList();
   const std::string usuario = ini ? LeerAjusteTexto(*ini, familia->seccion, kIniUsuario) : std::string();

@@ -72,8 +72,11 @@ enum class Veredicto : unsigned char {
 
 // For a limited family, checks the call's address and credentials against
 // the family's section; [Pasarela] first writes the call's information line
-// (method, client address and `referencia`, what the call names: a locator or
-// booking, never a card or a password). A refused call gets an error line
+// (method, client address and, after a colon, `referencia`, what the call
+// names: a locator or booking, never a card or a password; none when blank),
+// as a line its caller can cause (TSvcContext::EscribirRechazo, of the kind
+// the line less the address: a repeated call is logged once a minute per
+// caller, then a count). A refused call gets an error line
 // naming the method and the address: the frame then answers as the verdict
 // says and touches nothing. A password that does not unscramble refuses every
 // call. Open methods pass without a line. `registrar` false writes no line

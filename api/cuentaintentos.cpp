@@ -138,6 +138,10 @@ void RegistrarRechazo(CallContext& llamada, const Aviso& aviso) {
                                 llamada.DireccionCliente(), aviso.texto);
 }
 
+void RegistrarLlamada(CallContext& llamada, const std::string& texto) {
+  llamada.Svc().EscribirRechazo(kLogInfo, texto, llamada.DireccionCliente(), texto);
+}
+
 std::string DesdeDonde(const Llave& llave) {
   if (!llave.direccion.empty()) return " desde la direcci\xC3\xB3n " + llave.direccion;
   return " desde direcciones no conocidas";

@@ -60,6 +60,15 @@ struct Aviso {
 //                              "Acceso denegado a " + metodo});
 void RegistrarRechazo(CallContext& llamada, const Aviso& aviso);
 
+// Logs `texto`, an information line of a call its caller can repeat at will
+// (a list read, a log-in let in), as such: at most once a minute per caller
+// and text, then a count (TSvcContext::EscribirRechazo at the information
+// level, of the kind `texto`, which must never name the caller). The lines
+// of a change (a booking added, a customer signed up) are written as they come.
+//
+//   RegistrarLlamada(llamada, "Login correcto. Usuario: " + login);
+void RegistrarLlamada(CallContext& llamada, const std::string& texto);
+
 // The name's key: blanks (spaces, tabs) trimmed at both ends, ASCII letters
 // in lower case, other bytes as they are, so that "Ana@X.com " and
 // "ana@x.com" share one count.

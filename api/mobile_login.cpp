@@ -12,6 +12,7 @@
 
 #include "api/acceso.h"
 #include "api/callcontext.h"
+#include "api/cuentaintentos.h"
 #include "api/frame.h"
 #include "api/limitelogin.h"
 #include "api/mobile_frame.h"
@@ -64,8 +65,8 @@ rest::Json GetListaBD(api::CallContext& llamada) {
     const TConjuntoConexiones* conexiones = t.Svc().GetConexiones();
     const int32_t n = conexiones ? conexiones->GetNumElementos() : 0;
     for (int32_t i = 0; i < n; ++i) lista.push_back(conexiones->GetElemento(i)->GetDescripcion());
-    t.Svc().EscribirLog(
-        kLogInfo, "Conexión iniciada desde Corvana Mobile. Enviadas " + IntToStr(n) + " bases de datos para conectar");
+    api::RegistrarLlamada(
+        llamada, "Conexión iniciada desde Corvana Mobile. Enviadas " + IntToStr(n) + " bases de datos para conectar");
   });
   return lista;
 }
@@ -132,7 +133,7 @@ int LoginBDString(api::CallContext& llamada, const std::string& descripcion, con
           modulo->GuardarConfiguracionSesion(*sesion);
           // One user of one company: the bound on a user's sessions counts them together.
           sesion->SetLoggedIn(IntToStr(id) + "/" + usuario.GetLogin());
-          contexto.EscribirLog(kLogInfo, "Login correcto. Usuario: " + usuario.GetLogin());
+          api::RegistrarLlamada(llamada, "Login correcto. Usuario: " + usuario.GetLogin());
           resultado = 0;
         }
         if (tr.InTransaction()) tr.Commit();
@@ -179,8 +180,7 @@ rest::Json getEmpleados(api::CallContext& llamada, const std::string& bd_descrip
                            {"preservas", e.preservas},
                            {"pclientes", e.pclientes},
                            {"phabitaciones", e.phabitaciones}});
-        llamada.Svc().EscribirLog(kLogInfo,
-                                  "Corvana Mobile. Devueltos " + IntToStr(int(empleados.size())) + " empleados");
+        api::RegistrarLlamada(llamada, "Corvana Mobile. Devueltos " + IntToStr(int(empleados.size())) + " empleados");
       },
       bd_descripcion);
   return lista;
@@ -188,8 +188,8 @@ rest::Json getEmpleados(api::CallContext& llamada, const std::string& bd_descrip
 
 rest::Json getVersionBD(api::CallContext& llamada, const std::string& bd_descripcion, rest::Out<std::string>& error) {
   nlohmann::ordered_json o = nlohmann::ordered_json::object();
-  llamada.Svc().EscribirLog(
-      kLogInfo, "Corvana Mobile. Consultando versión de la base de datos: " + SinCircunflejos(bd_descripcion));
+  api::RegistrarLlamada(llamada,
+                        "Corvana Mobile. Consultando versión de la base de datos: " + SinCircunflejos(bd_descripcion));
   EjecutarMarco(
       llamada, __func__, kVersionBD, error.value,
       [&](IModuloDatosSesion& modulo) {
@@ -199,7 +199,7 @@ rest::Json getVersionBD(api::CallContext& llamada, const std::string& bd_descrip
           o["release"] = (*version)[2];
           o["build"] = (*version)[3];
         }
-        llamada.Svc().EscribirLog(kLogInfo, "Obtenida versión de la base de datos correctamente.");
+        api::RegistrarLlamada(llamada, "Obtenida versión de la base de datos correctamente.");
       },
       bd_descripcion);
   return o;

@@ -18,7 +18,8 @@
 #                               guessers of two names: owners at their address
 #                               100 % within 3 s; memory through the attacks
 #                               at most twice and back within 25 % within a
-#                               minute; the stop within 60 s;
+#                               minute; the log's growth through them at most
+#                               300 KB a minute; the stop within 60 s;
 #   bench/login_owner.sh        owners' log-ins at once, strangers from new
 #                               addresses, 200 wrong at once from a known
 #                               address, one stranger at 9 a second (memory

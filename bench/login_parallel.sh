@@ -9,7 +9,7 @@
 # staff member call; then guessers of two names from ever new addresses
 # while their owners log in), then SIGTERM and how long the service takes to
 # end (systemd gives it 60 s), with how fast the log grew during the attacks
-# (at most 300 KB a minute). The service's log then says how many of the
+# (a verdict: at most 300 KB a minute). The service's log then says how many of the
 # refusals were passwords found wrong and whether the attempt bound locked
 # or slowed the user (a refusal of the right password that neither explains
 # is a wrong one). The load scripts' verdict lines, the service's memory
@@ -36,8 +36,9 @@ log_bytes() { find "$work" -name 'CorvanaSvc_*.log' -exec cat {} + 2>/dev/null |
 flood_start=$(date +%s.%N)
 flood_log=$(log_bytes)
 python3 -u bench/login_flood_load.py "$PORT" "$PRODUCT/Cert/server.crt" "${2:-20}" || VERDICT_FAILED=1
-python3 -c "print('log growth during the strangers\' attacks: %.0f KB a minute' % \
-  (($(log_bytes) - $flood_log) / 1024 / (($(date +%s.%N) - $flood_start) / 60)))"
+growth=$(python3 -c "print('%.0f' % (($(log_bytes) - $flood_log) / 1024 / (($(date +%s.%N) - $flood_start) / 60)))")
+verdict "log growth during the strangers' attacks" "$([ "$growth" -le 300 ] && echo 1)" "$growth KB a minute" \
+  "at most 300 KB a minute"
 judge_service_memory "strangers' log-ins and guessers" peak
 start=$(date +%s.%N)
 kill -TERM "$pid"

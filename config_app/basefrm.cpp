@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include "components/qt/ajustepantalla.h"
 #include "config_app/datagrid.h"
@@ -221,6 +223,7 @@ void TFBaseForm::showEvent(QShowEvent* event) {
   imgBaseMain->setVisible(!imgBaseMain->pixmap().isNull());  // the caption takes its place
   if (storageActive_ && !estado_.isEmpty()) restoreGeometry(estado_);
   AjustarVentana();  // a design or kept size larger than this screen
+  EncajarAlEnmarcar();
   if (g_propietario != this) {
     FOldOnMessage = g_propietario;
     InstalarGancho(this);
@@ -242,6 +245,14 @@ void TFBaseForm::AjustarVentana() {
   AjustarAPantalla(*this, [this](const QSize& sitio) { LimitarAPantalla(sitio); });
 }
 
+void TFBaseForm::EncajarAlEnmarcar() {
+  // Until the window manager has framed the window, its frame is a guess (a
+  // title bar may be taller): once the window is on the screen, within it
+  // again by the frame it has.
+  encajePendiente_ = true;
+  if (QWindow* ventana = windowHandle()) ventana->installEventFilter(this);
+}
+
 void TFBaseForm::FormActivate() { InstalarGancho(this); }
 
 void TFBaseForm::RestaurarGancho() {
@@ -250,6 +261,19 @@ void TFBaseForm::RestaurarGancho() {
 
 void TFBaseForm::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) {
+    // Restored from the task bar: a window minimised when first shown was
+    // never fitted, and the screen may have changed meanwhile.
+    const Qt::WindowStates antes = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    if ((antes & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) && isVisible() &&
+        !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+      EncajarAlEnmarcar();
+      QTimer::singleShot(0, this, [this] {
+        if (isVisible()) AjustarVentana();
+      });
+    }
+    return;
+  }
   if (event->type() != QEvent::ActivationChange) return;
   if (isActiveWindow()) FormActivate();
   else RestaurarGancho();
@@ -275,6 +299,13 @@ void TFBaseForm::done(int) {
 }
 
 bool TFBaseForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose && encajePendiente_ && watched == windowHandle() && windowHandle()->isExposed()) {
+    encajePendiente_ = false;
+    QTimer::singleShot(0, this, [this] {
+      if (isVisible()) AjustarVentana();
+    });
+    return false;
+  }
   if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
   if (!isActiveWindow() && !FTabbed) return false;
   QWidget* foco = FTabbed ? QApplication::focusWidget() : focusWidget();
@@ -299,7 +330,10 @@ int TFBaseForm::OrdenTabulacion(QWidget* control) const {
   int orden = 0;
   for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
     if (w == control) return orden;
-    if (w->parentWidget() == control->parentWidget() && w->focusPolicy() != Qt::NoFocus) ++orden;
+    // A control the keyboard cannot reach (hidden, disabled) is no field before it.
+    if (w->parentWidget() == control->parentWidget() && w->focusPolicy() != Qt::NoFocus && w->isVisible() &&
+        w->isEnabled())
+      ++orden;
   }
   return orden;
 }

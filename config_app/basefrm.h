@@ -4,7 +4,8 @@
 // Close buttons; a status bar with a progress bar; the dialog result
 // (FResultado: 1 accepted, 2 cancelled); the keyboard rules; the window
 // state kept in memory, and the window kept within the screen's available
-// area (ajustepantalla.h) when shown and whenever its size changes; and the
+// area (ajustepantalla.h) when shown or restored, once the window manager has
+// framed it, and whenever its size changes; and the
 // Export action offered by every list, grid and memo of the window
 // (exportgrid.h writes the file).
 //
@@ -126,6 +127,9 @@ class TFBaseForm : public QDialog {
   virtual void LimitarAPantalla(const QSize& sitio) {}
   // The window within the screen (ajustepantalla.h).
   void AjustarVentana();
+  // The window within the screen again at its next exposure, by the frame
+  // the window manager has given it by then.
+  void EncajarAlEnmarcar();
   bool eventFilter(QObject* watched, QEvent* event) override;
   // The keyboard rules for one key press on the focused control; true when
   // the key is consumed.
@@ -144,5 +148,6 @@ class TFBaseForm : public QDialog {
   bool storageActive_ = true;
   bool menusAdjuntos_ = false;
   bool ajustePendiente_ = false;
+  bool encajePendiente_ = false;  // fitted again at the next exposure
   QByteArray estado_;
 };

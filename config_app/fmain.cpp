@@ -140,12 +140,14 @@ TFMain::TFMain(QWidget* parent) : TFBaseForm(parent) {
   setObjectName(QStringLiteral("FMain"));
   setWindowTitle(QStringLiteral("Corvana Web Service"));
   lbBaseCaption->setText(QStringLiteral("Corvana Web Service"));
-  setMinimumSize(800, 500);
-  resize(800, 500);
+  resize(800, 500);  // bounded by the screen, frame included, when shown
   btnOk->hide();
   control_ = std::make_unique<ServiceController>(FDatosEscritorio->CarpetaRun(), FDatosEscritorio->ProgramaServicio());
   CrearAcciones();
   CrearLista();
+  // As narrow as every action of the tool bar allows (none behind "»"): on an
+  // 800-pixel screen the window manager's frame still fits beside it.
+  setMinimumSize(ActionToolBar1->sizeHint().width(), 500);
   CrearBandeja();
   CrearTemporizadores();
   // A dialog closing hands the keyboard back: the update question waits.
@@ -442,6 +444,9 @@ void TFMain::MostrarLogReciente() {
   // A row chosen long ago would keep the list from following the new records.
   lvLog->clearSelection();
   RefrescarLog(true);
+  // The keys to the list, the window's first field, where Escape sends it
+  // away: not to "Cerrar", where a click that sent it away left them.
+  lvLog->setFocus(Qt::OtherFocusReason);
 }
 
 void TFMain::RefrescarLog(bool alFinal) {

@@ -112,7 +112,7 @@ class TFMain : public TFBaseForm {
   // only while the list is at its end with no row selected.
   void ActualizarListaLog();
   // The window shown or restored: the list current, the newest record in
-  // view and followed again (an old selection dropped).
+  // view and followed again (an old selection dropped), the focus in it.
   void MostrarLogReciente();
   void ActualizarAcciones();
   // The tray icon's click, and a second start of the program: the window

@@ -110,12 +110,10 @@ class TSvcContext {
   // raises. Programs without a service log write nothing.
   virtual void EscribirLog(uint8_t nivel, const std::string& texto) noexcept {}
   // Writes a line its caller can cause at will (a log-in, credential or call
-  // refused): `motivo` names its kind and never the caller (the line's key:
-  // "Acceso denegado a GetX", not "... desde 1.2.3.4"), `direccion` is the
-  // caller's address. The service log writes such a line at most once a
-  // minute per caller and kind, and past a few callers of a kind in a minute
-  // one line a minute for all of them (platform/loglimiter.h); a line
-  // without an address is written as it comes. Never raises.
+  // refused; at the information level, a call it can repeat): `motivo` names its kind and never the caller (the line's
+  // key: "Acceso denegado a GetX", not "... desde 1.2.3.4"), `direccion` is the caller's address. The service log
+  // writes such a line at most once a minute per caller and kind, and past a few callers of a kind in a minute one line
+  // a minute for all of them (platform/loglimiter.h); a line without an address is written as it comes. Never raises.
   virtual void EscribirRechazo(uint8_t nivel, const std::string& motivo, const std::string& direccion,
                                const std::string& texto) noexcept {
     EscribirLog(nivel, texto);

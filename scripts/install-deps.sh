@@ -11,7 +11,7 @@ PACKAGES=(
   firebird3.0-server firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   nginx-light wrk curl
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libzip-dev libpng-dev fonts-dejavu-core
-  libxlsxwriter-dev xvfb xauth
+  libxlsxwriter-dev xvfb xauth openbox x11-utils
 )
 
 missing=()

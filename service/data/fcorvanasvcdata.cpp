@@ -64,7 +64,9 @@ TFCorvanaSvcData::TFCorvanaSvcData(const TOpcionesDatos& opciones)
       APPStorage(TranSIS),
       DBStorage(IBTransaction1),
       opciones_(opciones),
-      rutas_(opciones.rutas ? opciones.rutas : &GetVistaPaths()) {
+      rutas_(opciones.rutas ? opciones.rutas : &GetVistaPaths()),
+      lineasDeLlamadas_(opciones.relojLineas),
+      avisosDeLlamadas_(opciones.relojLineas) {
   // The service's own system database and the shared hotel transaction read
   // what others committed and never wait for a lock.
   TranSIS.Params = {"read_committed", "rec_version", "nowait"};
@@ -204,9 +206,10 @@ void TFCorvanaSvcData::EscribirRechazo(uint8_t nivel, const std::string& motivo,
   if (!log_) return;
   try {
     if (direccion.empty()) return log_->EscribirLog(nivel, texto);
+    LogLimiter& limite = nivel == kLogInfo ? avisosDeLlamadas_ : lineasDeLlamadas_;
     for (const std::string& linea :
-         lineasDeLlamadas_.Line(direccion, motivo, texto,
-                                "l\xC3\xADneas m\xC3\xA1s como \"" + motivo + "\" desde " + CallerKey(direccion)))
+         limite.Line(direccion, motivo, texto,
+                     "l\xC3\xADneas m\xC3\xA1s como \"" + motivo + "\" desde " + CallerKey(direccion)))
       log_->EscribirLog(nivel, linea);
   } catch (const std::exception&) {
     // Out of memory for the count: the line itself still goes out.

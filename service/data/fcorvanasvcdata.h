@@ -74,6 +74,8 @@ struct TOpcionesDatos {
   // Attempts at opening the system databases before the start is given up.
   int intentosBDSistema = 3;
   std::chrono::milliseconds esperaReintento{2000};
+  // The clock of the minutes of the lines callers can cause (EscribirRechazo); empty: the steady clock.
+  LogLimiter::Clock relojLineas;
 };
 
 class TFCorvanaSvcData : public TSvcContext {
@@ -115,8 +117,10 @@ class TFCorvanaSvcData : public TSvcContext {
   // call's client, its reason the text before its first ": ". A refusal is
   // written at most once a minute per client address and reason, then a
   // count of the rest, and past a few clients of a reason in a minute one
-  // line a minute for the others (platform/loglimiter.h). Every other line
-  // is written as it comes.
+  // line a minute for the others (platform/loglimiter.h). The information
+  // lines written so (a gateway's call) are counted apart from the warnings
+  // and errors, so that a count is written at its lines' level and neither
+  // takes the other's room. Every other line is written as it comes.
   void EscribirLog(uint8_t nivel, const std::string& texto) noexcept override;
   void EscribirRechazo(uint8_t nivel, const std::string& motivo, const std::string& direccion,
                        const std::string& texto) noexcept override;
@@ -242,6 +246,7 @@ class TFCorvanaSvcData : public TSvcContext {
   TVistaPaths* rutas_;
   TServiceLog* log_ = nullptr;   // installed as the process's log; lives until the process ends
   LogLimiter lineasDeLlamadas_;  // the warnings and errors of REST calls, per client address
+  LogLimiter avisosDeLlamadas_;  // the information lines of REST calls (a gateway's call), per client address
   std::shared_ptr<TIBConnectionPool> pool_;
   std::chrono::milliseconds limiteAnterior_{0};  // the process's wait limit before this module
   std::mutex falloMotorMutex_;

@@ -184,6 +184,40 @@ TEST_F(MobileLogin, CompanyWithoutServerGoesThroughTheServiceServer) {
   }
 }
 
+// The staff app repeats its reads and log-ins at will: each information line
+// they write goes as one its caller can cause (the service log writes a
+// repeated one once a minute per caller, then a count), of the kind its text,
+// which names no caller.
+TEST_F(MobileLogin, RepeatedReadsAndLogInsAreLinesTheirCallerCanCause) {
+  struct Caso {
+    const char* nombre;
+    std::string ruta;
+    std::vector<std::string> lineas;
+  };
+  const Caso casos[] = {
+      {"the company list",
+       "GetListaBD",
+       {"Conexión iniciada desde Corvana Mobile. Enviadas 3 bases de datos para conectar"}},
+      {"a log-in let in",
+       "LoginBDString/" + SegmentoURL("Hotel Sól") + "/X/admin/admin",
+       {"Login correcto. Usuario: admin"}},
+      {"the database's version",
+       "getVersionBD/" + SegmentoURL("Hotel Sól"),
+       {"Corvana Mobile. Consultando versión de la base de datos: Hotel Sól",
+        "Obtenida versión de la base de datos correctamente."}},
+      {"the staff", "getEmpleados/" + SegmentoURL("Hotel Sól"), {"Corvana Mobile. Devueltos 3 empleados"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    api_->SetClientAddress("198.51.100.7");
+    api_->Context().rechazos.Vaciar();
+    api_->Get(c.ruta, {kBasicMobile});
+    std::vector<std::pair<int, std::string>> esperadas;
+    for (const std::string& l : c.lineas) esperadas.emplace_back(0, l + " [198.51.100.7]");
+    EXPECT_EQ(api_->Context().rechazos.Lineas(), esperadas);
+  }
+}
+
 TEST_F(MobileLogin, EmployeesAndDatabaseVersion) {
   Respuesta r = Resultado(api_->Get("getEmpleados/" + SegmentoURL("HOTEL S^óL"), {kBasicMobile}));
   EXPECT_EQ(r.error, "");

@@ -126,6 +126,40 @@ TEST_F(PaymentAccessApiTest, EveryCallIsLoggedWithoutSecrets) {
   for (const auto& [level, text] : api.Log().Lines()) EXPECT_EQ(text.find("s3cr3t"), std::string::npos) << text;
 }
 
+// The information line names what the call names after a colon, and a call
+// that names nothing (or only blanks) ends at its caller's address. A caller
+// can repeat a call at will: its line is written as one a caller can cause,
+// of a kind that names no caller (the call), with the caller's address, so
+// that the service log writes a repeated call once a minute with a count.
+TEST_F(PaymentAccessApiTest, ACallThatNamesNothingEndsItsLineAtTheAddress) {
+  struct Case {
+    const char* method;
+    std::string path;
+    const char* line;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"GetFormasPagoJSON", "GetFormasPagoJSON", "GetFormasPagoJSON desde 127.0.0.1", "GetFormasPagoJSON"},
+      {"GetPrimerCodigoLibreFormaPago", "GetPrimerCodigoLibreFormaPago",
+       "GetPrimerCodigoLibreFormaPago desde 127.0.0.1", "GetPrimerCodigoLibreFormaPago"},
+      {"AnadirObservacionesReservaWeb", Path("AnadirObservacionesReservaWeb", {"R0000001", "x"}),
+       "AnadirObservacionesReservaWeb desde 127.0.0.1: R0000001", "AnadirObservacionesReservaWeb: R0000001"},
+      {"GetFacturasClienteJSON", "GetFacturasClienteJSON/1", "GetFacturasClienteJSON desde 127.0.0.1: cliente 1",
+       "GetFacturasClienteJSON: cliente 1"},
+      {"AnularReservaWeb", Path("AnularReservaWeb", {"", "x"}), "AnularReservaWeb desde 127.0.0.1", "AnularReservaWeb"},
+      {"EliminarReservaWeb", Path("EliminarReservaWeb", {"  "}), "EliminarReservaWeb desde 127.0.0.1",
+       "EliminarReservaWeb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    api.Context().rechazos.Vaciar();
+    api.Get(c.path);
+    EXPECT_EQ(LogLines(api, std::string(c.method) + " desde ", 0), Strings{c.line});
+    const std::vector<std::pair<int, std::string>> kinds = {{0, std::string(c.kind) + " [127.0.0.1]"}};
+    EXPECT_EQ(api.Context().rechazos.Lineas(), kinds);
+  }
+}
+
 const char* const kSinAjuste =
     R"({"error":"Acceso denegado: configure [Pasarela] IPsPermitidas o Usuario y Password en CorvanaSvc.ini"})";
 const char* const kFuera = "203.0.113.10";

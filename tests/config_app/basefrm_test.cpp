@@ -114,6 +114,18 @@ TEST(BaseForm, KeyRules) {
          EXPECT_FALSE(f.form.isVisible());
          EXPECT_EQ(f.form.result(), 2);
        }},
+      {"Escape on the first field the keyboard reaches closes, one disabled before it",
+       [](auto& f) {
+         f.primero->setEnabled(false);
+         return f.segundo;
+       },
+       Qt::Key_Escape, Qt::NoModifier, [](auto& f) { EXPECT_FALSE(f.form.isVisible()); }},
+      {"Escape on the first field the keyboard reaches closes, one hidden before it",
+       [](auto& f) {
+         f.primero->hide();
+         return f.segundo;
+       },
+       Qt::Key_Escape, Qt::NoModifier, [](auto& f) { EXPECT_FALSE(f.form.isVisible()); }},
       {"End in an edit goes to the end of its text",
        [](auto& f) {
          f.segundo->setCursorPosition(0);

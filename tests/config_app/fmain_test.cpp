@@ -585,6 +585,60 @@ TEST_F(VentanaPrincipal, AHeldEscapeClosesNothingBroughtToTheFront) {
   }
 }
 
+// However the window was sent away (minimised, "Cerrar" clicked, Escape,
+// the close box), brought back from the tray or the task bar its first
+// Escape sends it away again: the focus lands where Escape closes, not on a
+// control past the first one (the "Cerrar" button a click left it on).
+TEST_F(VentanaPrincipal, AfterARestoreTheFirstEscapeSendsTheWindowAway) {
+  Abrir();
+  struct Caso {
+    const char* nombre;
+    std::function<void(TFMain&)> enviar;
+  };
+  const Caso casos[] = {
+      {"minimised", [](TFMain& v) { v.showMinimized(); }},
+      {"\"Cerrar\" clicked", [](TFMain& v) { QTest::mouseClick(v.btnClose, Qt::LeftButton); }},
+      {"a click in the log, then \"Cerrar\"",
+       [](TFMain& v) {
+         QTest::mouseClick(v.lvLog->viewport(), Qt::LeftButton);
+         QTest::mouseClick(v.btnClose, Qt::LeftButton);
+       }},
+      {"Escape", [](TFMain& v) { QTest::keyClick(v.windowHandle(), Qt::Key_Escape); }},
+      {"the close box", [](TFMain& v) { v.windowHandle()->close(); }},
+  };
+  QWidget otra;
+  // Shown and active as the widgets see it, not only as the platform has it.
+  auto activa = [](QWidget& w) {
+    w.show();
+    w.activateWindow();
+    return ProcesarHasta([&] { return w.isActiveWindow(); }, 2000);
+  };
+  for (const bool bandeja : {true, false}) {
+    ventana->hayBandeja = [bandeja] { return bandeja; };
+    auto fuera = [&] { return bandeja ? !ventana->isVisible() : ventana->isMinimized(); };
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(std::string(c.nombre) + (bandeja ? ", back from the tray" : ", restored from the task bar"));
+      ASSERT_TRUE(activa(otra));  // from another window, as the administrator comes to it
+      ventana->showNormal();
+      ASSERT_TRUE(activa(*ventana));
+      c.enviar(*ventana);
+      ASSERT_TRUE(ProcesarHasta(fuera, 2000));
+      ASSERT_TRUE(activa(otra));  // meanwhile the administrator works elsewhere
+      if (bandeja) ventana->JvTrayIcon1Click();
+      else ventana->showNormal();  // and the window manager activates it
+      ASSERT_TRUE(activa(*ventana));
+      // The key as the keyboard gives it: to the window, which hands it to its focus.
+      const QWidget* foco = QApplication::focusWidget();
+      const std::string donde = foco ? foco->metaObject()->className() + std::string(" ") +
+                                           foco->objectName().toStdString() + " \"" +
+                                           foco->property("text").toString().toStdString() + "\""
+                                     : std::string("the window");
+      QTest::keyClick(ventana->windowHandle(), Qt::Key_Escape);
+      EXPECT_TRUE(ProcesarHasta(fuera, 2000)) << "the first Escape, on " << donde;
+    }
+  }
+}
+
 // A start that fails, or whose REST server does not start, says why in the
 // status bar in Spanish of its own, beside the stopped icon or a warning
 // (never the running one); the service's line stays in the log.

@@ -62,6 +62,47 @@ TEST(Geometria, MainWindowAt800x600) {
   EXPECT_EQ(Lista(ProblemasGeometria(ventana)), "");
 }
 
+// The program starts minimised: however the main window first comes to the
+// screen (restored from the task bar, by a tray click, by a second start),
+// its whole frame, title bar and close box included, is on the screen's
+// available area, and so it is once it has grown past the screen.
+TEST(Geometria, MainWindowOpensWithItsWholeFrameOnTheScreen) {
+  Escritorio e;
+  TFResources recursos;
+  auto datos = e.Abrir();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Caso {
+    const char* nombre;
+    bool bandeja;
+    std::function<void(TFMain&)> abrir;
+  };
+  const Caso casos[] = {
+      {"restored from the task bar", false, [](TFMain& v) { v.showNormal(); }},
+      {"a second start without a tray", false, [](TFMain& v) { v.JvTrayIcon1Click(); }},
+      {"a click on the tray icon", true, [](TFMain& v) { v.JvTrayIcon1Click(); }},
+      {"grown past the screen once shown", true,
+       [&](TFMain& v) {
+         v.JvTrayIcon1Click();
+         ProcesarHasta([&] { return v.isVisible() && !v.isMinimized(); }, 2000);
+         v.resize(area.width() + 200, area.height() + 100);
+       }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TFMain ventana;
+    ventana.hayBandeja = [&c] { return c.bandeja; };
+    ventana.showMinimized();  // as the program starts
+    ProcesarHasta([&] { return c.bandeja ? !ventana.isVisible() : ventana.isMinimized(); }, 2000);
+    c.abrir(ventana);
+    ProcesarHasta([&] { return ventana.isVisible() && !ventana.isMinimized(); }, 2000);
+    // On an X server the window manager frames and places it a moment later.
+    ProcesarHasta([&] { return area.contains(ventana.frameGeometry()); }, 1000);
+    const QRect marco = ventana.frameGeometry();
+    EXPECT_TRUE(area.contains(marco)) << marco.x() << "," << marco.y() << " " << marco.width() << "x" << marco.height()
+                                      << " on " << area.width() << "x" << area.height();
+  }
+}
+
 TEST(Geometria, EverySettingsTabAtItsDefaultSizeAndAt800x600) {
   struct Caso {
     const char* nombre;

@@ -565,6 +565,70 @@ TEST(ServiceContainer, ManyCallersRefusedForOneKindWriteAFewLinesForAll) {
   EXPECT_EQ(ConPrefijo(log, motivo + " fuera").size(), 2u);
 }
 
+// A caller that repeats a call (a gateway asking for the payment methods
+// non-stop) writes its information line once a minute per call, then a count
+// at the information level; each booking it names has its own line; its
+// warnings and errors keep their own lines and counts, at their own level.
+TEST(ServiceContainer, ARepeatedCallWritesItsInformationLineOnceAMinuteWithACount) {
+  Instalacion inst;
+  auto ahora = std::chrono::steady_clock::now();
+  TOpcionesDatos opciones;
+  opciones.rutas = inst.rutas.get();
+  opciones.esperaReintento = 0ms;
+  opciones.relojLineas = [&ahora] { return ahora; };
+  auto datos = std::make_unique<TFCorvanaSvcData>(opciones);
+  struct Linea {
+    int nivel;
+    const char* motivo;
+    const char* texto;
+    const char* direccion;
+    int veces;
+  };
+  auto escribir = [&](const Linea& l) {
+    for (int i = 0; i < l.veces; ++i) datos->EscribirRechazo(uint8_t(l.nivel), l.motivo, l.direccion, l.texto);
+  };
+  const Linea formas{kLogInfo, "GetFormasPagoJSON", "GetFormasPagoJSON desde 127.0.0.30", "127.0.0.30", 500};
+  const Linea otra{kLogInfo, "GetFormasPagoJSON", "GetFormasPagoJSON desde 127.0.0.31", "127.0.0.31", 1};
+  const Linea primera{kLogInfo, "Facturar: R0000001", "Facturar desde 127.0.0.30: R0000001", "127.0.0.30", 2};
+  const Linea segunda{kLogInfo, "Facturar: R0000002", "Facturar desde 127.0.0.30: R0000002", "127.0.0.30", 1};
+  const Linea denegado{kLogError, "Acceso denegado a Facturar", "Acceso denegado a Facturar desde 127.0.0.30",
+                       "127.0.0.30", 3};
+  struct Paso {
+    const char* nombre;
+    std::vector<Linea> lineas;
+    std::vector<std::pair<int, std::string>> escritas;
+  };
+  const std::string mas = "l\xC3\xADneas m\xC3\xA1s como ";
+  const std::string minuto = " desde 127.0.0.30 en el \xC3\xBAltimo minuto";
+  const Paso pasos[] = {
+      {"a minute of calls",
+       {formas, otra, primera, segunda, denegado},
+       {{kLogInfo, formas.texto},
+        {kLogInfo, otra.texto},
+        {kLogInfo, primera.texto},
+        {kLogInfo, segunda.texto},
+        {kLogError, denegado.texto}}},
+      {"the next minute's first call",
+       {Linea{otra.nivel, otra.motivo, otra.texto, otra.direccion, 1}},
+       {{kLogInfo, "499 " + mas + "\"GetFormasPagoJSON\"" + minuto},
+        {kLogInfo, "1 " + mas + "\"Facturar: R0000001\"" + minuto},
+        {kLogInfo, otra.texto}}},
+      {"the next minute's first refusal",
+       {Linea{denegado.nivel, denegado.motivo, denegado.texto, denegado.direccion, 1}},
+       {{kLogError, "2 " + mas + "\"Acceso denegado a Facturar\"" + minuto}, {kLogError, denegado.texto}}},
+  };
+  for (const Paso& p : pasos) {
+    SCOPED_TRACE(p.nombre);
+    const size_t antes = LeerLog(datos->ServiceLogPath()).size();
+    for (const Linea& l : p.lineas) escribir(l);
+    const auto log = LeerLog(datos->ServiceLogPath());
+    std::vector<std::pair<int, std::string>> escritas;
+    for (size_t i = antes; i < log.size(); ++i) escritas.emplace_back(log[i].level, log[i].text);
+    EXPECT_EQ(escritas, p.escritas);
+    ahora += 61s;
+  }
+}
+
 // ---------------------------------------------------------------- timers
 
 // The loop runs until the enabled timer's third run ends it (the disabled
