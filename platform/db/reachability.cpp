@@ -229,6 +229,8 @@ void NoteLost(DatabaseImpl* db, const EIBError& e) {
     return;
   }
   db->broken = true;
+  // Cut at its call's deadline (platform/db/waits.h): the database answers.
+  if (db->overran) return;
   Held held(G().mutex);
   if (e.IsBugcheck()) return Bugcheck(db->name, e, &db->madeIn, std::move(held));
   Lose(db->name, e, &db->madeIn);
