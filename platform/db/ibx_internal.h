@@ -90,6 +90,20 @@ class AttachAttempt {
 bool InOutage(const std::string& name);
 // A probe of an attachment to `name` answered: the database is reachable.
 void ReachedDatabase(const std::string& name);
+// For its scope, what this thread asks a database is a pool's own check (its
+// quiet question, its attach during an outage), not a caller's operation:
+// an outage it meets begins as any other, but its failures are not counted
+// among the operations that failed meanwhile (DatabaseStateChange::failures).
+class OwnCheck {
+ public:
+  OwnCheck();
+  ~OwnCheck();
+  OwnCheck(const OwnCheck&) = delete;
+  OwnCheck& operator=(const OwnCheck&) = delete;
+
+ private:
+  bool previous_;
+};
 // A lease of an attachment to `name` ended with the attachment working: the
 // end of an outage begun by a bugcheck, once quiet long enough, is told.
 void LeaseEndedWell(const std::string& name);
