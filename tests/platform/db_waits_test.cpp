@@ -69,6 +69,28 @@ std::unique_ptr<TIBDatabase> AbrirDeNuevo(const std::string& path) {
 
 const char* const kLenta = "SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C, RDB$FIELDS D";
 
+// A test database with a row of CONFIG, another attachment that holds it
+// (`bloqueada`), and an attachment whose statement `sql`, in a transaction
+// that waits for locks, is ready to run.
+struct Espera {
+  Espera(const char* sql, bool bloqueada) {
+    t.ExecCommitted("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('W', 'x', 'a')");
+    if (bloqueada) {
+      otra.s.SQL.Add("UPDATE CONFIG SET OPTIONVALUE = 'c' WHERE SECTION = 'W'");
+      otra.s.ExecQuery();
+    }
+    db.DatabaseName = t.path;
+    db.Open();
+    tr.Params = {"read_committed", "rec_version", "wait"};
+    s.SQL.Add(sql);
+  }
+  TestDb t;
+  OtraConexion otra{t.path};
+  TIBDatabase db;
+  TIBTransaction tr{db};
+  TIBSQL s{db, tr};
+};
+
 }  // namespace
 
 // Waits the engine does not end by itself (a row another attachment holds,
@@ -97,26 +119,16 @@ TEST(DbWaits, ACallWaitsOnTheDatabaseNoLongerThanTheLimit) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     Limite limite(c.limite);
-    TestDb t;
-    t.ExecCommitted("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('W', 'x', 'a')");
-    OtraConexion otra(t.path);
-    if (c.bloqueada) {
-      otra.s.SQL.Add("UPDATE CONFIG SET OPTIONVALUE = 'c' WHERE SECTION = 'W'");
-      otra.s.ExecQuery();
-    }
+    Espera montaje(c.sql, c.bloqueada);
+    TestDb& t = montaje.t;
+    OtraConexion& otra = montaje.otra;
+    TIBSQL& s = montaje.s;
     std::thread libera;
     if (c.liberada)
       libera = std::thread([&otra] {
         std::this_thread::sleep_for(milliseconds(300));
         otra.tr.Rollback();
       });
-    TIBDatabase db;
-    db.DatabaseName = t.path;
-    db.Open();
-    TIBTransaction tr(db);
-    tr.Params = {"read_committed", "rec_version", "wait"};
-    TIBSQL s(db, tr);
-    s.SQL.Add(c.sql);
     Oyente oyente;
     if (!c.liberada) FailNextAttachForTesting(t.path, isc_net_read_err, "Error reading data from the connection");
     const auto t0 = Reloj::now();
@@ -209,13 +221,11 @@ TEST(DbWaits, ASlowRequestOfADatabaseThatAnswersGoesOnUntilItsCallsDeadline) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     Limite conLimite(limite);
-    TestDb t;
-    t.ExecCommitted("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('W', 'x', 'a')");
-    OtraConexion otra(t.path);
-    if (c.bloqueada) {
-      otra.s.SQL.Add("UPDATE CONFIG SET OPTIONVALUE = 'c' WHERE SECTION = 'W'");
-      otra.s.ExecQuery();
-    }
+    Espera montaje(c.sql, c.bloqueada);
+    TestDb& t = montaje.t;
+    OtraConexion& otra = montaje.otra;
+    TIBDatabase& db = montaje.db;
+    TIBSQL& s = montaje.s;
     std::atomic<bool> fin{false};
     std::atomic<int> respuestas{0};
     std::thread otraLlamada;
@@ -236,13 +246,6 @@ TEST(DbWaits, ASlowRequestOfADatabaseThatAnswersGoesOnUntilItsCallsDeadline) {
         std::this_thread::sleep_until(hasta);
         otra.tr.Rollback();
       });
-    TIBDatabase db;
-    db.DatabaseName = t.path;
-    db.Open();
-    TIBTransaction tr(db);
-    tr.Params = {"read_committed", "rec_version", "wait"};
-    TIBSQL s(db, tr);
-    s.SQL.Add(c.sql);
     Oyente oyente;
     OyenteLentas lentas;
     {
