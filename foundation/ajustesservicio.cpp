@@ -41,7 +41,8 @@ constexpr std::array kAjustes{
     TAjusteServicio{"DB Access", "PasswordBD", F::Secreto, "qubitplow", "qubitplow"},
     // Prepared statements kept per pooled attachment; 0 keeps none.
     TAjusteServicio{"DB Access", "SentenciasPorConexion", F::Entero, "64", "64"},
-    // Seconds a call waits for the database's answer; 0 or less: the default.
+    // Seconds a call waits for the database's answer before it is asked
+    // whether it answers at all; 0: no limit; less: the default.
     TAjusteServicio{"DB Access", "LimiteEsperaBD", F::Entero, "30", "30"},
     // No-Ip
     TAjusteServicio{"No-Ip", "HabilitarNoIp", F::Booleano, "0", "0"},

@@ -120,6 +120,10 @@ EIBError ErrorOn(DatabaseImpl* db, const ISC_STATUS* status, const std::string& 
     const EIBError corte = NoAnswerError(DatabaseWaitLimit());
     e = EIBError(corte.what(), e.IBErrorCode, e.SQLCode, /*connectionLost=*/true, e.Bugcheck);
     e.NoAnswer = true;
+  } else if (db && db->overran) {
+    // Cut at its call's deadline, a slow request of a database that answers.
+    e = EIBError(std::string("request cut at its call's deadline (").append(e.what()).append(")"), e.IBErrorCode,
+                 e.SQLCode, /*connectionLost=*/true, e.Bugcheck);
   }
   // What a statement meets when the server lost or ended its side of the
   // attachment mid-way: its cursor out of step, or (a damaged page that
@@ -558,7 +562,8 @@ void TransactionImpl::Commit(End end) {
     if (!retaining) Devolver(*this);
     return;
   }
-  WaitScope wait(db);
+  static const std::string kCommit("COMMIT");
+  WaitScope wait(db, &kCommit);
   if (!retaining) CloseCursors();
   // Metadata changes take effect at the commit, which fails while another
   // attachment's idle handle uses the object; those prepared meanwhile would
@@ -669,6 +674,7 @@ void Attached(TIBDatabase& db, isc_db_handle h) {
   impl.handle = h;
   impl.name = db.DatabaseName;
   impl.broken = false;
+  impl.dpb = BuildDpb(db);
   WatchAttachment(&impl);
   impl.madeIn = EraOf(db.DatabaseName);
   impl.charsetId = CharsetId(db.CharSet.empty() ? "UTF8" : db.CharSet);

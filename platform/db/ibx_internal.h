@@ -90,6 +90,20 @@ class AttachAttempt {
 bool InOutage(const std::string& name);
 // A probe of an attachment to `name` answered: the database is reachable.
 void ReachedDatabase(const std::string& name);
+// For its scope, what this thread asks a database is a pool's own check (its
+// quiet question, its attach during an outage), not a caller's operation:
+// an outage it meets begins as any other, but its failures are not counted
+// among the operations that failed meanwhile (DatabaseStateChange::failures).
+class OwnCheck {
+ public:
+  OwnCheck();
+  ~OwnCheck();
+  OwnCheck(const OwnCheck&) = delete;
+  OwnCheck& operator=(const OwnCheck&) = delete;
+
+ private:
+  bool previous_;
+};
 // A lease of an attachment to `name` ended with the attachment working: the
 // end of an outage begun by a bugcheck, once quiet long enough, is told.
 void LeaseEndedWell(const std::string& name);
@@ -154,14 +168,21 @@ struct DatabaseImpl {
   AttachmentEra madeIn;  // EraOf(name) at the attach
   // The watch of its waits (WaitScope): when the outermost wait under way
   // began and when the last one ended (steady-clock nanoseconds, 0 for none),
-  // how many are under way, the handle the watch cuts (guarded by the
-  // watch's mutex), and whether it was cut for want of an answer (its errors
-  // are then IsNoAnswer).
+  // the deadline of that wait's call (0: none), the start of the wait the
+  // watch found slow, how many are under way, the handle the watch cuts
+  // (guarded by the watch's mutex), whether it was cut for want of an answer
+  // (its errors are then IsNoAnswer) or at its call's deadline, and what it
+  // was attached with (user, password, character set) for the watch's
+  // question on an attachment of its own.
   std::atomic<int64_t> waitingSince{0};
   std::atomic<int64_t> answered{0};
+  std::atomic<int64_t> deadline{0};
+  std::atomic<int64_t> slowSince{0};
   std::atomic<int> waits{0};
   isc_db_handle watched = 0;
   std::atomic<bool> unanswered{false};
+  std::atomic<bool> overran{false};
+  std::string dpb;
   std::vector<TransactionImpl*> transactions;
   std::vector<StatementImpl*> statements;
   std::unique_ptr<StatementCache> cache;  // while attached and caching is on

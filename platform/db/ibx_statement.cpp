@@ -272,7 +272,7 @@ bool StatementImpl::TakeCached() {
 }
 
 void StatementImpl::PrepareOnServer() {
-  WaitScope wait(db);
+  WaitScope wait(db, &rewritten);
   ISC_STATUS_ARRAY st;
   if (!stmt && isc_dsql_allocate_statement(st, &db->handle, &stmt)) Fail(st);
   generation = db->cache ? db->cache->Generation() : 0;
@@ -535,7 +535,7 @@ bool StatementImpl::OnlyReads() const {
 }
 
 void StatementImpl::Execute() {
-  WaitScope wait(db);
+  WaitScope wait(db, &rewritten);
   // First, so that a handle the close dropped is prepared again.
   CloseCursor();
   Prepare();
@@ -699,7 +699,7 @@ static void StoreRow(StatementImpl& s) {
 }
 
 bool StatementImpl::FetchRow() {
-  WaitScope wait(db);
+  WaitScope wait(db, &rewritten);
   ISC_STATUS_ARRAY st;
   ISC_STATUS r = isc_dsql_fetch(st, &stmt, 3, out);
   if (r == 100) return false;

@@ -1,5 +1,7 @@
 #include "platform/db/pool.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -60,7 +62,11 @@ struct PoolState {
   void EndIdleReads(std::unique_lock<std::mutex>& lock);
   void CloseIdle(std::unique_lock<std::mutex>& lock);
   void CheckQuiet(std::unique_lock<std::mutex>& lock);
+  void Reattach(std::unique_lock<std::mutex>& lock);
   std::chrono::steady_clock::time_point lastCheck{};  // CheckQuiet's last question
+  // A new attachment with the pool's settings; raises the database's error.
+  // With `mutex` free.
+  std::unique_ptr<TIBDatabase> Attach();
   // Puts back attachments taken out of `idle`, in the order they were given back.
   void PutBack(std::unique_lock<std::mutex>& lock, std::vector<Idle> taken);
   // Closes `closing` and, while more than `keep` are idle, the least recently
@@ -85,6 +91,15 @@ void CloseQuietly(TIBDatabase& db) {
   } catch (...) {
     // A broken attachment may fail to detach; it is dropped all the same.
   }
+}
+
+// What closed attachments held through a server (the client library's
+// buffers and statements, freed into malloc's arenas) goes back to the
+// system, as the engine's own memory does when one in-process closes.
+void GiveBackClientMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }
 
 // The pools of the process, for a break of a database's attachments to wake them.
@@ -170,6 +185,7 @@ void PoolState::CloseOldest(std::unique_lock<std::mutex>& lock, std::vector<std:
   if (closing.empty()) return;
   lock.unlock();
   for (auto& db : closing) CloseQuietly(*db);
+  if (!InProcess(databaseName)) GiveBackClientMemory();
   lock.lock();
 }
 
@@ -208,21 +224,59 @@ void PoolState::CloseIdle(std::unique_lock<std::mutex>& lock) {
 // back attachment is asked a trivial question. A bugcheck or a wait past the
 // limit it meets breaks every attachment to the database (reachability.h),
 // and CloseBroken then lets them go; one that does not answer is closed.
+// With none idle while the database is lost, an attach is tried (Reattach).
+// Its own questions are no caller's failed operations (OwnCheck).
 void PoolState::CheckQuiet(std::unique_lock<std::mutex>& lock) {
   const auto now = std::chrono::steady_clock::now();
-  if (idle.empty() || now - idle.back().since < kQuietCheck || now - lastCheck < kQuietCheck) return;
+  if (now - lastCheck < kQuietCheck) return;
+  if (idle.empty()) return Reattach(lock);
+  if (now - idle.back().since < kQuietCheck) return;
   lastCheck = now;
   std::vector<Idle> asked;
   asked.push_back(std::move(idle.back()));
   idle.pop_back();
   lock.unlock();
   TIBDatabase& db = *asked.back().db;
+  OwnCheck own;
   const bool answers = AttachmentAnswers(db);
   // Quiet: the read transaction the question started is not kept for it.
   if (answers) db.impl()->EndLecturas();
   lock.lock();
   PutBack(lock, std::move(asked));
   CloseBroken(lock);
+}
+
+// While the database is lost and no attachment is idle: an attach, within
+// the back-off of the attaches (reachability.h), so that the outage ends
+// when the database answers again, not at the next caller's cost; the
+// attachment waits idle for that caller.
+void PoolState::Reattach(std::unique_lock<std::mutex>& lock) {
+  if (!InOutage(databaseName)) return;
+  lastCheck = std::chrono::steady_clock::now();
+  lock.unlock();
+  std::vector<Idle> made;
+  try {
+    OwnCheck own;
+    made.push_back({Attach(), std::chrono::steady_clock::now(), ConnectionLossCount()});
+  } catch (const EDatabaseError&) {
+    // Still lost: the outage goes on, and the next turn tries again.
+  }
+  lock.lock();
+  PutBack(lock, std::move(made));
+}
+
+std::unique_ptr<TIBDatabase> PoolState::Attach() {
+  auto db = std::make_unique<TIBDatabase>();
+  db->DatabaseName = databaseName;
+  db->UserName = userName;
+  db->Password = password;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    db->StatementCacheSize = statementCacheSize;
+    db->StatementIdleLimit = statementIdleLimit;
+  }
+  db->Open();
+  return db;
 }
 
 void PoolState::Sweep() {
@@ -388,17 +442,7 @@ std::unique_ptr<TIBLease> TIBConnectionPool::Acquire() {
     CloseQuietly(*db);  // dead (server restarted, attachment shut down): try the next one
   }
   BeforeWaiting();
-  auto db = std::make_unique<TIBDatabase>();
-  db->DatabaseName = state_->databaseName;
-  db->UserName = state_->userName;
-  db->Password = state_->password;
-  {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    db->StatementCacheSize = state_->statementCacheSize;
-    db->StatementIdleLimit = state_->statementIdleLimit;
-  }
-  db->Open();
-  return std::unique_ptr<TIBLease>(new TIBLease(state_, std::move(db)));
+  return std::unique_ptr<TIBLease>(new TIBLease(state_, state_->Attach()));
 }
 
 bool TIBConnectionPool::Answers() {

@@ -24,15 +24,21 @@
 // is closed by that thread, all but the one most recently given back: the
 // memory an attachment holds (the engine's for it in this process, the
 // client library's through a server) grows with what its calls ran, and
-// goes back only when it closes, so after a load of many calls at once the
-// idle pool shrinks back. Owners that share a database share its pool
-// (Shared), so that an idle process keeps one attachment to it.
+// goes back only when it closes (through a server, the client library's
+// memory goes back to the system once the pool's thread has closed them),
+// so after a load of many calls at once the idle pool shrinks back. Owners
+// that share a database share its pool (Shared), so that an idle process
+// keeps one attachment to it.
 //
 // Through a server the same thread asks the database a trivial question on
 // the most recently given back attachment every two seconds while no lease
 // has ended meanwhile: an instance that gets no call learns of a bugcheck
 // of its database (platform/db/reachability.h) within seconds, and lets its
-// attachments go as a call that met it would.
+// attachments go as a call that met it would. While the database is lost
+// with no attachment idle, it tries an attach at the same pace (within the
+// back-off of the attaches), so that the outage ends, and is heard to end,
+// without a call; these questions of its own are not counted among the
+// operations that failed during the outage.
 #include <chrono>
 #include <cstddef>
 #include <functional>

@@ -68,6 +68,9 @@ std::atomic<size_t> g_erasCount{0};  // G().eras.size()
 std::atomic<uint64_t> g_losses{0};
 std::atomic<bool> g_engineFailed{false};  // G().engineFailure is set
 std::atomic<int64_t> g_quietMs{kQuietAfterBugcheck.count()};
+// This thread asks a database on a pool's own behalf (ibx_detail::OwnCheck):
+// what fails of it is no caller's failed operation.
+thread_local bool t_ownCheck = false;
 
 // Databases opened in-process that tests take for a server's, under a mutex
 // of their own: InProcess is asked with G().mutex held and without.
@@ -134,7 +137,7 @@ Lost& MarkLost(const std::string& name, const EIBError& e) {
     if (G().listener)
       G().listener({.database = name, .reachable = false, .failures = 0, .error = e.what(), .engineFailed = false});
   }
-  ++l.failures;
+  if (!t_ownCheck) ++l.failures;
   l.last = EIBError(e.what(), e.IBErrorCode, e.SQLCode, /*connectionLost=*/true);
   l.answering = false;
   if (e.IsBugcheck()) {
@@ -222,6 +225,9 @@ void MarkReached(const std::string& name) {
 
 namespace ibx_detail {
 
+OwnCheck::OwnCheck() : previous_(t_ownCheck) { t_ownCheck = true; }
+OwnCheck::~OwnCheck() { t_ownCheck = previous_; }
+
 void NoteLost(DatabaseImpl* db, const EIBError& e) {
   if (!e.IsConnectionLost()) return;
   if (!db) {
@@ -229,6 +235,8 @@ void NoteLost(DatabaseImpl* db, const EIBError& e) {
     return;
   }
   db->broken = true;
+  // Cut at its call's deadline (platform/db/waits.h): the database answers.
+  if (db->overran) return;
   Held held(G().mutex);
   if (e.IsBugcheck()) return Bugcheck(db->name, e, &db->madeIn, std::move(held));
   Lose(db->name, e, &db->madeIn);
@@ -255,7 +263,7 @@ AttachAttempt::AttachAttempt(std::string name) : name_(std::move(name)) {
   Lost& l = it->second;
   if (l.answering) return;
   if (l.trying || Clock::now() < l.nextTry) {
-    ++l.failures;
+    if (!t_ownCheck) ++l.failures;
     throw l.last;
   }
   l.trying = trying_ = true;

@@ -57,13 +57,28 @@ void OpenedThroughAServerForTesting(const std::string& databaseName);
 void ForgetEngineFailureForTesting();
 
 // How long a call into a database (a statement, a fetch, a commit, a
-// detach, an attach's first answer) may wait for its answer; 0, the default,
-// lets it wait as long as it takes. Past it the call fails as a lost
-// connection (EIBError::IsNoAnswer), and the database is lost when it
-// answers no other attachment either (platform/db/waits.h). For the
+// detach, an attach's first answer) may wait for its answer before the
+// database is asked whether it answers at all; 0, the default, lets it wait
+// as long as it takes. A database that does not answer a trivial question
+// either is lost, and the call fails as a lost connection
+// (EIBError::IsNoAnswer); a request of a database that answers is slow and
+// goes on until its call's deadline (platform/db/waits.h). For the
 // attachments open and the attaches from now on. Any thread.
 void SetDatabaseWaitLimit(std::chrono::milliseconds limit);
 std::chrono::milliseconds DatabaseWaitLimit();
+
+// A request that waited past the limit while its database answered: heard
+// once as it ends, on the thread that waited, under a lock of its own (the
+// listener must not call SetSlowRequestListener).
+struct SlowRequest {
+  std::string database;
+  std::string statement;  // its SQL, "COMMIT", or empty for another wait (a detach, a blob)
+  std::chrono::milliseconds took{0};
+  bool cut = false;  // cut at its call's deadline (platform/deadline.h): the call failed
+};
+// Replaces the process's listener of slow requests (an empty one: none). It
+// must not raise.
+void SetSlowRequestListener(std::function<void(const SlowRequest&)> listener);
 
 // Moves on whenever an attachment of any database is found lost: an idle
 // attachment given back before that may be dead too (the pools probe it

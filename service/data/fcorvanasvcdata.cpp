@@ -49,6 +49,28 @@ TVersion VersionDeTexto(const std::string& texto) {
   return TVersion(StrToInt(partes[0]), StrToInt(partes[1]), StrToInt(partes[2]), StrToInt(partes[3]));
 }
 
+// [DB Access] LimiteEsperaBD: 0 lets a call wait for the database as long as
+// it takes; below 0, or not a number, the default.
+std::chrono::seconds LimiteEsperaBD(const TIniFile& ini) {
+  const int segundos = LeerAjusteEntero(ini, "DB Access", "LimiteEsperaBD");
+  if (segundos >= 0) return std::chrono::seconds(segundos);
+  return std::chrono::seconds(StrToInt(AjusteServicio("DB Access", "LimiteEsperaBD").defectoServicio));
+}
+
+// The log's line of a slow request: its database, how long, and its SQL on
+// one line, cut to what a record holds.
+std::string LineaPeticionLenta(const SlowRequest& r) {
+  const auto decimas = (r.took.count() + 50) / 100;
+  std::string linea = std::string("Petición lenta a la base de datos ").append(r.database);
+  linea.append(" (").append(std::to_string(decimas / 10)).append(",").append(std::to_string(decimas % 10));
+  linea.append(r.cut ? " s, cortada al vencer su llamada): " : " s): ");
+  std::string sql = r.statement.empty() ? std::string("(sin sentencia)") : r.statement;
+  std::replace_if(
+      sql.begin(), sql.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+  if (sql.size() > 300) sql.resize(300);
+  return linea.append(sql);
+}
+
 }  // namespace
 
 std::string PasswordBDServicio() { return FCorvanaSvcData ? FCorvanaSvcData->PasswordBD() : ::PasswordBD(nullptr); }
@@ -109,14 +131,18 @@ TFCorvanaSvcData::TFCorvanaSvcData(const TOpcionesDatos& opciones)
   ChannelLogPath = log->ChannelLogPath();
   InstallServiceLog(std::move(log));
   SetDatabaseStateListener([this](const DatabaseStateChange& c) { RegistrarEstadoBD(c); });
+  SetSlowRequestListener([this](const SlowRequest& r) {
+    if (log_) log_->EscribirLog(kLogWarning, LineaPeticionLenta(r));
+  });
   limiteAnterior_ = DatabaseWaitLimit();
-  SetDatabaseWaitLimit(std::chrono::seconds(LeerAjustePositivo(IniFile.get(), "DB Access", "LimiteEsperaBD")));
+  SetDatabaseWaitLimit(LimiteEsperaBD(*IniFile));
   try {
     Abrir();
   } catch (...) {
     // A start that ends in an error runs no destructor: the listener must not
     // outlive the module it calls.
     SetDatabaseStateListener({});
+    SetSlowRequestListener({});
     SetDatabaseWaitLimit(limiteAnterior_);
     if (pool_) pool_->SetOwnerCheck({});
     throw;
@@ -153,6 +179,7 @@ TFCorvanaSvcData::~TFCorvanaSvcData() { DataModuleDestroy(); }
 
 void TFCorvanaSvcData::DataModuleDestroy() noexcept {
   SetDatabaseStateListener({});
+  SetSlowRequestListener({});
   if (GetSvcContext() == this) SetSvcContext(nullptr);
   if (FCorvanaSvcData == this) FCorvanaSvcData = nullptr;
   // The pool may outlive the module (the company databases' share it).

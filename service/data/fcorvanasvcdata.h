@@ -13,9 +13,11 @@
 // pool's idle rule): an idle service keeps one attachment to the hotel
 // database, the one its calls used last.
 //
-// A call waits for the database's answer at most [DB Access] LimiteEsperaBD
-// seconds (platform/db/reachability.h: SetDatabaseWaitLimit), set for the
-// process while the module lives.
+// A call waits for the database's answer [DB Access] LimiteEsperaBD seconds
+// (0: as long as it takes) before the database is asked whether it answers
+// at all (platform/db/reachability.h: SetDatabaseWaitLimit), set for the
+// process while the module lives; a request of a database that answers is
+// slow, and the log says so as it ends.
 //
 // When the database server stops or restarts, every attachment it dropped
 // is replaced: the pool's when they are next leased, BDCorvana's when the

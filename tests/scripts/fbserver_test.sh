@@ -37,6 +37,11 @@
 #      answer again within 5 s without a restart (in Super mode the server
 #      takes the database again only once every instance has closed every
 #      attachment to it, the quiet one too);
+#  10. one instance alone and quiet gets a save that a trigger holds 5 s,
+#      past that limit, while the server answers: a slow request, not a lost
+#      database: the save is stored and answered, the health method stays
+#      true, the log names the slow statement and no outage, and the next
+#      searches answer;
 # and after each of 4 to 8 no room is in two overlapping live bookings; each
 # outage of 6, 7 and 9 is logged by each instance in one pair of lines ("Sin
 # conexión ..." and "... responde de nuevo"), with no other error line.
@@ -52,7 +57,7 @@
 #   tests/scripts/fbserver_test.sh TEST_API SERVICE MAKE_DEMO FBSERVER_TOOL WORK
 # (ctest -R '^fbserver$' runs it with the build's programs and WORK=build/fbserver.)
 # FBSERVER_SUITES=0 leaves out the REST suites; FBSERVER_SHARDS sets how many
-# test_api processes share them (3); FBSERVER_MODES the modes of 4 to 9
+# test_api processes share them (3); FBSERVER_MODES the modes of 4 to 10
 # ("Super SuperClassic").
 set -euo pipefail
 
@@ -476,6 +481,70 @@ frozen_server() {
   outage_once "frozen server" HOTEL.FDB inst1 inst2 inst3
 }
 
+# ---------------------------------------------------------------- 10. a slow request on a quiet instance
+# inst3 alone, quiet (no call since it answered one), gets one save whose
+# booking insert a trigger holds SLOW s, longer than the limit, while the
+# server answers everything else: the request is slow, not the database
+# lost. The save is stored and answered as saved after SLOW s, the health
+# method never says false meanwhile, the log says "Petición lenta ..."
+# (naming the insert) and no "Sin conexión ...", and the next searches all
+# answer.
+SLOW=5
+slow_request() {
+  say "10. a save held $SLOW s by a trigger on the quiet inst3 ($MODE, a limit of $WAIT_LIMIT s): a slow request, not a lost database"
+  sql HOTEL.FDB "$(cat <<SQL
+CREATE SEQUENCE G_PRUEBA_LENTA;
+SET TERM ^;
+CREATE TRIGGER T_PRUEBA_LENTA FOR RESERVA_HOTEL BEFORE INSERT AS
+  DECLARE desde TIMESTAMP;
+  DECLARE n BIGINT;
+BEGIN
+  IF (GEN_ID(G_PRUEBA_LENTA, 0) > 0) THEN
+  BEGIN
+    n = GEN_ID(G_PRUEBA_LENTA, -1);
+    desde = CAST('NOW' AS TIMESTAMP);
+    WHILE (DATEDIFF(MILLISECOND FROM desde TO CAST('NOW' AS TIMESTAMP)) < $SLOW * 1000) DO
+      desde = desde;
+  END
+END^
+SET TERM ;^
+COMMIT;
+SQL
+)" >/dev/null
+  configure inst3 HOTEL.FDB
+  FROM[inst3]="$(log_length inst3)"
+  start_instance inst3
+  answers inst3
+  sleep 3  # quiet: its pool has asked the database on its own since
+  sql HOTEL.FDB "ALTER SEQUENCE G_PRUEBA_LENTA RESTART WITH 1; COMMIT;" >/dev/null
+  local port="${HTTP_PORT[inst3]}" watch="$WORK/watch10.$M.out" out="$WORK/slow10.$M.out" watch_pid
+  rm -f "$WORK/load.stop"
+  python3 "$SAVES" watch "$port" "$WORK/load.stop" "$watch" &
+  watch_pid=$!
+  python3 "$SAVES" race "$port" "${M}10" "$((DNI + 60000))" 1 QUA $((500 + 10 * m)) 1 >"$out"
+  touch "$WORK/load.stop"
+  wait "$watch_pid" || fail "the health checks"
+  local result took searched=0 answered=0 falses slow lost
+  result="$(cut -f2 "$out")" took="$(cut -f4 "$out")"
+  for _ in 1 2 3 4 5 6; do
+    searched=$((searched + 1))
+    ! room_types inst3 || answered=$((answered + 1))
+  done
+  falses="$(awk -F'\t' '$4 != "true"' "$watch" | wc -l)"
+  slow="$(log_lines "Petici.n lenta a la base de datos $SERVER:$DATA/HOTEL.FDB" inst3 | grep -c "RESERVA_HOTEL" || true)"
+  lost="$(outage_lines inst3 "${FROM[inst3]}" HOTEL.FDB)"
+  echo "   the save: $result after $took s; health checks not true: $falses; slow-request lines naming the insert: $slow; lost/back/other error lines: $lost; searches after it answered: $answered of $searched"
+  check "the slow save is stored and answered as saved after its $SLOW s" \
+    awk -v r="$result" -v t="$took" -v s="$SLOW" 'BEGIN { exit !(r == "saved" && t >= s) }'
+  check "the answer of the slow save agrees with the database" agree "$out" "${M}10"
+  check "the health method stays true while a request is slow" [ "$falses" = 0 ]
+  check "the slow request is logged as slow, naming its statement" [ "$slow" -ge 1 ]
+  check "a slow request is no outage" [ "$lost" = 0/0/0 ]
+  check "every search after the slow request answers" [ "$answered" = "$searched" ]
+  stop_instances inst3
+  sql HOTEL.FDB "DROP TRIGGER T_PRUEBA_LENTA; DROP SEQUENCE G_PRUEBA_LENTA; COMMIT;" >/dev/null
+}
+
 FAILED_CHECKS=()
 check() {  # WHAT CONDITION...: records WHAT when the condition is false
   local what="$1"
@@ -590,6 +659,7 @@ for MODE in $MODES; do
   check "no room in two overlapping live bookings" [ "$rooms" = 0 ]
   stop_instances inst1 inst2
   bugcheck_recovered
+  slow_request
 done
 
 if [ ${#FAILED_CHECKS[@]} -gt 0 ]; then

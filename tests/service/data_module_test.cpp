@@ -10,6 +10,7 @@
 #include "foundation/configalmacen.h"
 #include "platform/db/ibx.h"
 #include "platform/db/pool.h"
+#include "platform/db/reachability.h"
 #include "platform/notifier.h"
 #include "platform/scramble.h"
 #include "service/data/fcorvanasvcdata.h"
@@ -250,6 +251,30 @@ TEST(DataModule, SecretsComeFromTheSettingsFileWithTheirOldDefaults) {
   EXPECT_EQ(datos->PasswordBD(), "otra clave");
   inst.Ajuste("Server", "PassphraseCertificado", "no es hex");
   EXPECT_THROW(datos->PassphraseCertificado(), EConvertError);
+}
+
+// [DB Access] LimiteEsperaBD: the seconds a call waits for the database
+// before it is asked whether it answers at all, while the module lives; 0
+// lets it wait as long as it takes, as the setting's name says; absent,
+// below 0 or not a number, 30.
+TEST(DataModule, TheDatabaseWaitLimitIsTheSettingsAndZeroIsNoLimit) {
+  struct Caso {
+    const char* valor;  // nullptr: absent
+    std::chrono::seconds limite;
+  };
+  const Caso casos[] = {{nullptr, std::chrono::seconds(30)},
+                        {"5", std::chrono::seconds(5)},
+                        {"0", std::chrono::seconds(0)},
+                        {"-3", std::chrono::seconds(30)},
+                        {"nada", std::chrono::seconds(30)}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.valor ? c.valor : "absent");
+    Instalacion inst;
+    if (c.valor) inst.Ajuste("DB Access", "LimiteEsperaBD", c.valor);
+    auto datos = inst.Arrancar();
+    EXPECT_EQ(DatabaseWaitLimit(), c.limite);
+  }
+  EXPECT_EQ(DatabaseWaitLimit(), std::chrono::seconds(0));
 }
 
 // An idle service keeps one attachment to its hotel database, the one its

@@ -4,7 +4,9 @@
 #include <atomic>
 #include <barrier>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -548,6 +550,51 @@ TEST(ConnectionPool, AQuietPoolLearnsOfABugcheckWithoutACall) {
   EXPECT_FALSE(oyente.cambios[0].reachable);
   EXPECT_NE(oyente.cambios[0].error.find("can't continue after bugcheck"), std::string::npos)
       << oyente.cambios[0].error;
+}
+
+// Through a server, a pool that lends nothing, whose own question meets a
+// lost connection: the outage is heard lost, then back with no call at all
+// (the pool's thread attaches again), and the pool's own questions are not
+// counted among the operations that failed meanwhile. The attachment it made
+// waits idle for the next call.
+TEST(ConnectionPool, AQuietPoolEndsAnOutageWithoutACallAndCountsNoFailureOfItsOwn) {
+  BaseDeServidor base;
+  TIBConnectionPool& pool = base.pool;
+  {
+    auto l = pool.Acquire();
+    Conexion(*l);
+  }
+  struct {
+    std::mutex mutex;
+    std::condition_variable oido;
+    std::vector<DatabaseStateChange> cambios;
+  } oyente;
+  SetDatabaseStateListener([&oyente](const DatabaseStateChange& c) {
+    std::lock_guard<std::mutex> lock(oyente.mutex);
+    oyente.cambios.push_back(c);
+    oyente.oido.notify_all();
+  });
+  FailNextStatementForTesting(base.db.path, isc_net_read_err, "Error reading data from the connection");
+  std::vector<DatabaseStateChange> oidos;
+  {
+    std::unique_lock<std::mutex> lock(oyente.mutex);
+    oyente.oido.wait_for(lock, std::chrono::seconds(15), [&] { return oyente.cambios.size() >= 2; });
+    oidos = oyente.cambios;
+  }
+  SetDatabaseStateListener({});
+  ASSERT_EQ(oidos.size(), 2u) << "no call, and the outage is not over";
+  EXPECT_FALSE(oidos[0].reachable);
+  EXPECT_NE(oidos[0].error.find("Error reading data from the connection"), std::string::npos) << oidos[0].error;
+  EXPECT_TRUE(oidos[1].reachable);
+  EXPECT_EQ(oidos[1].failures, 0u);
+  EXPECT_TRUE(DatabaseReachable(base.db.path));
+  // Heard as the attach ends, before the pool's thread puts it back.
+  for (const auto hasta = std::chrono::steady_clock::now() + kEspera;
+       pool.IdleCount() == 0 && std::chrono::steady_clock::now() < hasta;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(pool.IdleCount(), 1u);
+  auto l = pool.Acquire();
+  EXPECT_FALSE(FalloDe(*l));
 }
 
 // A bugcheck that calls meet again and again (a corrupt page that every save
