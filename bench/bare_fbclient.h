@@ -276,7 +276,7 @@ class BareStatement {
   void Execute() {
     if (isc_dsql_execute(st_, tr_, &h_, 3, in_->sqld ? in_ : nullptr)) throw IscError(st_);
   }
-  // A procedure call, or a singleton SELECT, with its single row of outputs.
+  // A procedure call with its single row of outputs.
   void Execute2() {
     if (isc_dsql_execute2(st_, tr_, &h_, 3, in_->sqld ? in_ : nullptr, out_)) throw IscError(st_);
   }

@@ -96,7 +96,6 @@
 #include "bench/booking_site.h"
 #include "foundation/stringsutils.h"
 #include "hotel/datosguardados.h"
-#include "platform/db/location.h"
 #include "platform/inifile.h"
 #include "platform/nowait.h"
 #include "platform/rest/giveback.h"
@@ -282,17 +281,14 @@ std::string Carga() {
 // What a call of the search asks of the database while nothing has changed:
 // the one statement its transaction's start runs (the schema's change
 // counter with the booking counter's sequence), bare through fbclient on an
-// attachment of its own to `base`, prepared once, run as the service runs
-// it (in this process as a cursor, fetched and closed; through a server in
-// the singleton form); the mean of 2,000 in ns, after 200 unmeasured.
+// attachment of its own to `base`, prepared once, run and fetched as the
+// service runs it; the mean of 2,000 in ns, after 200 unmeasured.
 uint64_t IdaYVuelta(const std::string& base) {
   bench::BareConnection c(base);
   c.Start();
   bench::BareStatement s(c, "SELECT (SELECT MAX(N) FROM CAMBIOS_ESQUEMA), CAST((GEN_ID(SEQ_CALENDARIO_CAMBIOS, 0)) AS "
                             "BIGINT) FROM RDB$DATABASE");
-  const bool servidor = DatabaseLocation::Parse(base).HasHost();
   const auto una = [&] {
-    if (servidor) return s.Execute2();
     s.Execute();
     if (!s.Fetch()) throw std::runtime_error("the counters' read gave no row");
     s.Close();

@@ -671,7 +671,6 @@ void Attached(TIBDatabase& db, isc_db_handle h) {
   impl.broken = false;
   WatchAttachment(&impl);
   impl.madeIn = EraOf(db.DatabaseName);
-  impl.inProcess = InProcess(db.DatabaseName);
   impl.charsetId = CharsetId(db.CharSet.empty() ? "UTF8" : db.CharSet);
   if (db.StatementCacheSize > 0)
     impl.cache = std::make_unique<StatementCache>(impl, db.StatementCacheSize, db.StatementIdleLimit);

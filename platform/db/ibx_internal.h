@@ -151,8 +151,7 @@ struct DatabaseImpl {
   // the handle stays set until the detach, which then raises nothing. Read
   // by the pool's threads too.
   std::atomic<bool> broken{false};
-  AttachmentEra madeIn;   // EraOf(name) at the attach
-  bool inProcess = true;  // InProcess(name) at the attach: the engine is in this process
+  AttachmentEra madeIn;  // EraOf(name) at the attach
   // The watch of its waits (WaitScope): when the outermost wait under way
   // began and when the last one ended (steady-clock nanoseconds, 0 for none),
   // how many are under way, the handle the watch cuts (guarded by the

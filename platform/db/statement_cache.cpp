@@ -62,16 +62,10 @@ bool ReadIntegers(DatabaseImpl& db, TransactionImpl& tr, isc_stmt_handle& stmt, 
     var.sqldata = reinterpret_cast<char*>(&v[i]);
     var.sqlind = &nullFlag[i];
   }
-  // In this process executed and fetched as a cursor: the singleton form
-  // costs the engine an exception of its own on every run. Through a server
-  // the singleton form: one call of the client library instead of three,
-  // for the same one round trip in smaller packets, and about a fifth less
-  // of the client library's CPU (the server's is the same).
-  const bool read = db.inProcess
-                        ? !isc_dsql_execute(st, &tr.handle, &stmt, 3, nullptr) &&
-                              isc_dsql_fetch(st, &stmt, 3, da) == 0 && !isc_dsql_free_statement(st, &stmt, DSQL_close)
-                        : !isc_dsql_execute2(st, &tr.handle, &stmt, 3, nullptr, da);
-  if (!read) {
+  // Executed and fetched as a cursor: the singleton form costs the engine
+  // an exception of its own on every run.
+  if (isc_dsql_execute(st, &tr.handle, &stmt, 3, nullptr) || isc_dsql_fetch(st, &stmt, 3, da) != 0 ||
+      isc_dsql_free_statement(st, &stmt, DSQL_close)) {
     DropStatement(db, stmt);
     return false;
   }
