@@ -6,7 +6,10 @@
 // percentile of one search's time, and the server's CPU per search (user and
 // system time of the service process, from /proc/<pid>/stat, over the run),
 // with the load average before and after, and this program's own CPU per
-// search (its callers: TLS, the replies read and checked). On a service of
+// search (its callers: TLS, the replies read and checked); through a
+// Firebird server, the round trips the service made to it per search (its
+// requests, counted as the TCP segments it sent there; the background
+// writes' and the pool's own checks included). On a service of
 // its own it first prints the one round trip each call makes to the
 // database (the read of the change counters as the call's transaction starts
 // it), timed bare through fbclient. On a service of
@@ -60,14 +63,19 @@
 // Each connection makes one search before it is timed (its session, and the
 // attachments' prepared statements and the calendar as a running service has
 // them).
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -137,6 +145,10 @@ struct PartesPublicadas {
   std::atomic<uint64_t> enLector{0}, enTrabajador{0}, rehechas{0};
   // One round trip of a call's read of the change counters, bare (ns).
   std::atomic<uint64_t> idaYVuelta{0};
+  // Through a server: the requests the service has sent it so far (TCP data
+  // segments out on its connections to the server's port; a request of the
+  // client library is one), each a round trip.
+  std::atomic<uint64_t> idasServidor{0};
   // The threads (Linux ids) that ran a call as a worker, in the first free
   // places; the service has fewer.
   std::atomic<int> trabajadores[64] = {};
@@ -290,6 +302,44 @@ uint64_t IdaYVuelta(const std::string& base) {
   return uint64_t(ns / kVeces);
 }
 
+// The kernel's TCP_INFO as far as its count of data segments sent: the C
+// library's tcp_info stops short of it, and the kernel only appends.
+struct InfoTcp {
+  tcp_info base;
+  uint64_t pacingRate, maxPacingRate, bytesAcked, bytesReceived;
+  uint32_t segsOut, segsIn, notsentBytes, minRtt, dataSegsIn, dataSegsOut;
+};
+static_assert(offsetof(InfoTcp, dataSegsOut) == 156, "the kernel's tcp_info places tcpi_data_segs_out at 156");
+
+// The requests this process has sent to the Firebird server on `puerto` of
+// 127.0.0.1: the TCP data segments out of its connections there, each
+// connection's count as last seen (`vistas`, by socket inode) kept after it
+// closes. A request of the client library fits in one segment.
+uint64_t IdasAlServidor(int puerto, std::map<ino_t, uint64_t>& vistas) {
+  for (const auto& f : std::filesystem::directory_iterator("/proc/self/fd")) {
+    int fd = -1;
+    try {
+      fd = std::stoi(f.path().filename().string());
+    } catch (const std::exception&) {
+      continue;
+    }
+    sockaddr_in par{};
+    socklen_t largo = sizeof par;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&par), &largo) != 0 || par.sin_family != AF_INET ||
+        ntohs(par.sin_port) != puerto)
+      continue;
+    InfoTcp info{};
+    socklen_t largoInfo = sizeof info;
+    struct stat st {};
+    if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &largoInfo) != 0 || largoInfo < sizeof info || fstat(fd, &st) != 0)
+      continue;
+    vistas[st.st_ino] = info.dataSegsOut;
+  }
+  uint64_t total = 0;
+  for (const auto& [inodo, idas] : vistas) total += idas;
+  return total;
+}
+
 // The service of this program: a child that builds the hotel and serves it,
 // writing its port to `aviso`, until `fin` closes (this program ended).
 [[noreturn]] void Servir(int aviso, int fin, const Opciones& o) {
@@ -316,10 +366,14 @@ uint64_t IdaYVuelta(const std::string& base) {
     hotel.served->context->GetIniServicio()->WriteString("Pasarela", "IPsPermitidas", "127.0.0.1");
     g_partes->idaYVuelta.store(IdaYVuelta(hotel.path));
     std::atomic<bool> publicando{true};
+    const size_t barra = o.servidor.rfind('/');
+    const int puertoServidor = barra == std::string::npos ? 0 : std::stoi(o.servidor.substr(barra + 1));
     std::thread publicar([&] {
+      std::map<ino_t, uint64_t> conexiones;
       while (publicando) {
         g_partes->hechas.store(PartesGuardadasHechas());
         g_partes->renovadas.store(PartesGuardadasRenovadas());
+        if (puertoServidor) g_partes->idasServidor.store(IdasAlServidor(puertoServidor, conexiones));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
     });
@@ -435,6 +489,7 @@ struct Paso {
   long long escrituras = 0;  // background writes made during the step
   long long partes = -1;     // kept parts the service built whole during it (-1: unknown)
   long long renovadas = -1;  // and renewed for some days
+  long long idas = -1;       // requests the service sent a Firebird server (-1: unknown, or none)
   // Calls that ran on the I/O thread that read them, on a worker, and that
   // went from the first to a worker (-1: unknown); the service's threads'
   // run-queue wait and sleeps (Colas).
@@ -486,6 +541,7 @@ Paso Medir(const Opciones& o, int n, const Ronda& ronda, const Escritor* escrito
   const long long escritas0 = escritor ? escritor->Hechas() : 0;
   const long long partes0 = g_partes ? (long long)g_partes->hechas.load() : -1;
   const long long renovadas0 = g_partes ? (long long)g_partes->renovadas.load() : -1;
+  const long long idas0 = g_partes && !o.servidor.empty() ? (long long)g_partes->idasServidor.load() : -1;
   const long long lector0 = g_partes ? (long long)g_partes->enLector.load() : -1;
   const long long trabajador0 = g_partes ? (long long)g_partes->enTrabajador.load() : -1;
   const long long rehechas0 = g_partes ? (long long)g_partes->rehechas.load() : -1;
@@ -504,6 +560,7 @@ Paso Medir(const Opciones& o, int n, const Ronda& ronda, const Escritor* escrito
   if (g_partes) {
     paso.partes = (long long)g_partes->hechas.load() - partes0;
     paso.renovadas = (long long)g_partes->renovadas.load() - renovadas0;
+    if (idas0 >= 0) paso.idas = (long long)g_partes->idasServidor.load() - idas0;
     paso.enLector = (long long)g_partes->enLector.load() - lector0;
     paso.enTrabajador = (long long)g_partes->enTrabajador.load() - trabajador0;
     paso.rehechas = (long long)g_partes->rehechas.load() - rehechas0;
@@ -547,13 +604,14 @@ void ImprimirHilos(const std::vector<Paso>& pasos) {
 double PorSegundo(const Paso& p) { return double(p.ms.size()) / p.segundos; }
 void ImprimirPaso(const Paso& p) {
   const double busquedas = double(p.ms.size());
-  char partes[32] = "?", renovadas[32] = "?";
+  char partes[32] = "?", renovadas[32] = "?", idas[32] = "-";
   if (p.partes >= 0) std::snprintf(partes, sizeof partes, "%.1f", double(p.partes) / p.segundos);
   if (p.renovadas >= 0) std::snprintf(renovadas, sizeof renovadas, "%.1f", double(p.renovadas) / p.segundos);
-  std::printf("%-11d %10.1f %9.1f %9.1f %14.2f %14.2f %9.1f %9s %10s  %s / %s\n", p.conexiones, PorSegundo(p),
+  if (p.idas >= 0 && busquedas > 0) std::snprintf(idas, sizeof idas, "%.2f", double(p.idas) / busquedas);
+  std::printf("%-11d %10.1f %9.1f %9.1f %14.2f %14.2f %9.1f %9s %10s %15s  %s / %s\n", p.conexiones, PorSegundo(p),
               Percentil(p.ms, 0.5), Percentil(p.ms, 0.99), busquedas > 0 ? 1000.0 * p.cpu / busquedas : 0.0,
               busquedas > 0 ? 1000.0 * p.cpuCliente / busquedas : 0.0, double(p.escrituras) / p.segundos, partes,
-              renovadas, p.cargaAntes.c_str(), p.cargaDespues.c_str());
+              renovadas, idas, p.cargaAntes.c_str(), p.cargaDespues.c_str());
   std::fflush(stdout);
 }
 
@@ -628,8 +686,9 @@ void MedirBusquedas(const Opciones& o) {
   Escritor escritor(o);
   if (o.escrituras > 0)
     std::printf("with %d writes a second in the background (saves and cancellations)\n", o.escrituras);
-  std::printf("%-11s %10s %9s %9s %14s %14s %9s %9s %10s  %s\n", "connections", "searches/s", "p50 ms", "p99 ms",
-              "server CPU ms", "client CPU ms", "writes/s", "builds/s", "renewed/s", "load average before / after");
+  std::printf("%-11s %10s %9s %9s %14s %14s %9s %9s %10s %15s  %s\n", "connections", "searches/s", "p50 ms", "p99 ms",
+              "server CPU ms", "client CPU ms", "writes/s", "builds/s", "renewed/s", "db trips/search",
+              "load average before / after");
   if (o.alternar > 0) return MedirAlternando(o, busqueda, escritor);
   if (o.minutos > 0) return MedirLargo(o, busqueda, escritor);
   std::vector<Paso> pasos;

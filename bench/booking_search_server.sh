@@ -2,7 +2,8 @@
 # The booking-site search (build/bench/booking_search_load) on the season
 # hotel embedded and through a Firebird server (Super) of this script's own,
 # one after the other, with the searches per second of both side by side and
-# their ratio, and the Firebird server's own CPU per search; then each call's
+# their ratio, and the Firebird server's own CPU per search; the round trips
+# the service made to the server per search; then each call's
 # one round trip to the database, bare, both ways, and on one connection the
 # ratio those round trips alone leave (of the first round). ROUNDS=N in the
 # environment runs the pair N times in turn and adds the median ratio: runs
@@ -35,6 +36,7 @@ chmod 0777 "$HOTEL_TMP"
 
 cpu_of() { awk '{ print ($14 + $15) / 100 }' "/proc/$1/stat"; }
 rate_of() { awk -v n="$1" '$1 == n { print $2; exit }' "$2"; }
+trips_of() { awk -v n="$1" '$1 == n { print $10; exit }' "$2"; }
 round_trip_of() { sed -n 's/^a call.s read of the change counters, bare through fbclient: \([0-9.]*\) us.*/\1/p' "$1"; }
 
 # The load program with its output in $1; its service child moved to
@@ -79,6 +81,11 @@ for n in "${counts[@]}"; do
   done | tee "$WORK/ratios.$n"
   [ "$ROUNDS" = 1 ] || sed 's/.*(server \/ embedded \([0-9.]*\)x)/\1/' "$WORK/ratios.$n" | sort -n |
     awk -v n="$n" '{ v[NR] = $1 } END { printf "booking search, %d connection(s): median server / embedded %.2fx over %d rounds\n", n, v[int((NR + 1) / 2)], NR }'
+done
+# The round trips the service made to the server per search (its requests,
+# of the load program's table), of the first round.
+for n in "${counts[@]}"; do
+  echo "booking search, $n connection(s): $(trips_of "$n" "$WORK/server.1.out") round trips to the Firebird server a search"
 done
 # Each call's one round trip (its read of the change counters), bare; on one
 # connection a search's 7 calls wait for them one after another, so they
