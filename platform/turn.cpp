@@ -112,14 +112,17 @@ struct Turn::State : std::enable_shared_from_this<Turn::State> {
 
   Queue& QueueOf(const Asker& a) { return a.goes_first ? first : a.failed ? failed : fresh; }
   // An address asking again while a call of its waits among those that have
-  // not failed has had its attempt in this round: its calls, and the one
-  // asking, go with those that failed (mu held). A guesser sending again at
-  // once, from a new address every few tries, is no newcomer twice.
-  void Demote(Asker& asker) {
+  // not failed, or before the wait it was told has passed, has had its
+  // attempt in this round: its calls, and the one asking, go with those
+  // that failed (mu held). A guesser sending again as soon as he is
+  // answered, from a new address every few tries, is no newcomer twice.
+  void Demote(Asker& asker, Clock::time_point now) {
     if (asker.goes_first || asker.failed) return;
+    const auto was_told = told.find(asker.address);
+    if (was_told != told.end() && now < was_told->second) asker.failed = true;
     const auto it = fresh.calls.find(asker.address);
-    asker.failed = it != fresh.calls.end();
-    if (!asker.failed) return;
+    if (it == fresh.calls.end()) return;
+    asker.failed = true;
     const std::deque<TurnTicket*> calls = it->second;
     for (TurnTicket* t : calls) {
       fresh.Remove(asker.address, t);
@@ -141,8 +144,13 @@ struct Turn::State : std::enable_shared_from_this<Turn::State> {
   // whose wait has ended leave first, into `fire` too. While a release for
   // later keeps them back, only callers that go first are given it.
   void PassOn(std::vector<std::shared_ptr<TurnTicket>>& fire);
-  // Parked calls whose wait has ended leave their places, into `fire` (mu held).
+  // Parked calls whose wait has ended, or that are kept back past it, leave
+  // their places, into `fire` (mu held).
   void Expire(Clock::time_point now, std::vector<std::shared_ptr<TurnTicket>>& fire);
+  // What a caller that does not have the turn is told (mu held): `o`, and
+  // in `told_wait` its wait, at least a second; one that does not go first
+  // is remembered until that wait has passed (kToldAtMost addresses).
+  Outcome Tell(const Asker& asker, Outcome o, Clock::time_point now, Clock::duration wait, Clock::duration* told_wait);
   // The turn free and not kept back from a caller already waiting, whose
   // hand-over is still to come (the timer's, at the end of a release for
   // later): handed to it now, before a newcomer may take it (mu held by
@@ -187,6 +195,9 @@ struct Turn::State : std::enable_shared_from_this<Turn::State> {
   std::deque<Waiter*> threads;  // waiting on a thread, oldest first
   // Parked; a ticket being destroyed takes itself out.
   Queue first, fresh, failed;
+  // Callers told to wait, and when the wait they were told ends.
+  static constexpr std::size_t kToldAtMost = 4096;
+  std::unordered_map<std::string, Clock::time_point> told;
   static constexpr int kFirstInARow = 3;
   int first_in_a_row = 0;  // turns given to `first` since the last to the others
 };
@@ -203,8 +214,10 @@ void Turn::State::Leave(TurnTicket& t, TurnTicket::Stage stage, std::vector<std:
 
 void Turn::State::Expire(Clock::time_point now, std::vector<std::shared_ptr<TurnTicket>>& fire) {
   std::vector<TurnTicket*> ended;
+  // Those that do not go first, kept back past their limit, would be told
+  // to wait only at it: they are told now.
   ForEachParked([&](TurnTicket* t) {
-    if (t->until_ <= now) ended.push_back(t);
+    if (t->until_ <= now || (!t->asker_.goes_first && t->until_ < later)) ended.push_back(t);
   });
   for (TurnTicket* t : ended) Leave(*t, TurnTicket::Stage::Expired, fire);
 }
@@ -361,15 +374,15 @@ Turn::Turn(Places places) : state_(std::make_shared<State>(places)) {}
 
 Turn::~Turn() = default;
 
-namespace {
-
-// What a caller that does not have the turn is told: at least a second.
-Turn::Outcome Told(Turn::Outcome o, Turn::Clock::duration wait, Turn::Clock::duration* told) {
-  if (told) *told = std::max<Turn::Clock::duration>(wait, std::chrono::seconds(1));
+Turn::Outcome Turn::State::Tell(const Asker& asker, Outcome o, Clock::time_point now, Clock::duration wait,
+                                Clock::duration* told_wait) {
+  const Clock::duration at_least = std::max<Clock::duration>(wait, std::chrono::seconds(1));
+  if (told_wait) *told_wait = at_least;
+  if (asker.goes_first) return o;
+  if (told.size() >= kToldAtMost) std::erase_if(told, [now](const auto& t) { return t.second <= now; });
+  if (told.size() < kToldAtMost || told.count(asker.address)) told[asker.address] = now + at_least;
   return o;
 }
-
-}  // namespace
 
 Turn::Outcome Turn::Take(const Asker& asking, bool may_park, Clock::time_point until, Clock::duration* wait) {
   State& s = *state_;
@@ -384,11 +397,13 @@ Turn::Outcome Turn::Take(const Asker& asking, bool may_park, Clock::time_point u
       t.stage_ = TurnTicket::Stage::Used;
     if (stage == TurnTicket::Stage::Reserved) return Outcome::Taken;
     const auto now = Clock::now();
-    if (stage == TurnTicket::Stage::Expired) return Told(Outcome::TimedOut, s.FreeAt(asker, now) - now, wait);
-    if (stage == TurnTicket::Stage::Displaced) return Told(Outcome::Refused, s.FreeAt(asker, now) - now, wait);
+    if (stage == TurnTicket::Stage::Expired)
+      return s.Tell(asker, Outcome::TimedOut, now, s.FreeAt(asker, now) - now, wait);
+    if (stage == TurnTicket::Stage::Displaced)
+      return s.Tell(asker, Outcome::Refused, now, s.FreeAt(asker, now) - now, wait);
   }
   s.HandOverDue(lock);
-  s.Demote(asker);
+  s.Demote(asker, Clock::now());
   const auto now = Clock::now();
   if (s.FreeFor(asker.goes_first, now)) {
     s.held = true;
@@ -396,11 +411,11 @@ Turn::Outcome Turn::Take(const Asker& asking, bool may_park, Clock::time_point u
   }
   // It would wait past its limit to be told to wait: told at once.
   const Clock::time_point free_at = s.FreeAt(asker, now);
-  if (!asker.goes_first && free_at > until) return Told(Outcome::TimedOut, free_at - now, wait);
+  if (!asker.goes_first && free_at > until) return s.Tell(asker, Outcome::TimedOut, now, free_at - now, wait);
   if (t_may_park && may_park) {
     std::vector<std::shared_ptr<TurnTicket>> displaced;
     if ((t_may_park->crowded_ && !asker.goes_first) || !s.Place(asker, displaced))
-      return Told(Outcome::Refused, free_at - now, wait);
+      return s.Tell(asker, Outcome::Refused, now, free_at - now, wait);
     std::shared_ptr<TurnTicket> ticket(new TurnTicket(state_, asker, until));
     s.QueueOf(asker).Push(asker.address, ticket.get());
     s.PlacesOf(asker).Add(asker.address);
@@ -424,7 +439,7 @@ Turn::Outcome Turn::Take(const Asker& asking, bool may_park, Clock::time_point u
     if (s.cv.wait_until(lock, until) == std::cv_status::timeout && !w.given) {
       s.threads.erase(std::find(s.threads.begin(), s.threads.end(), &w));
       const auto at = Clock::now();
-      return Told(Outcome::TimedOut, s.FreeAt(asker, at) - at, wait);
+      return s.Tell(asker, Outcome::TimedOut, at, s.FreeAt(asker, at) - at, wait);
     }
   return Outcome::Taken;
 }

@@ -42,8 +42,9 @@
 // and have written), then to the parked callers that go first, then to the
 // others that have not `failed` (the guarded work has counted none of their
 // failures), then to those that have. An address that asks again while a
-// call of its waits has had its attempt in the round: its calls, and the
-// new one, count as having failed. Within each kind one address after
+// call of its waits, or before the wait it was told (Refused, TimedOut) has
+// passed, has had its attempt in the round: its calls, and the new one,
+// count as having failed (a turn remembers the last 4,096 addresses told). Within each kind one address after
 // another, each address's calls in the order they came: one attempt per
 // address in each round, so that an address re-sending at once does not keep
 // a newcomer behind it. While others wait, those that go first get no more
@@ -61,7 +62,8 @@
 // go first and would have the turn no earlier than `until` (the latest
 // `when`, plus Asker::each for every caller that goes before it) is told
 // TimedOut at once, with that wait; a parked one whose `until` passes
-// meanwhile is run again at that moment, and told TimedOut. Refused and
+// meanwhile, or whose `until` a later release for later passes, is run
+// again at that moment, and told TimedOut. Refused and
 // TimedOut say the wait (Take's `wait`): about how long until the caller
 // would have the turn.
 //

@@ -149,6 +149,24 @@ TEST(Turn, OneAttemptPerAddressInEachRoundAndThoseThatFailedLast) {
   EXPECT_EQ(runs.order, (std::vector<std::string>{"w1", "x1", "y1", "z1", "x2", "z2", "x3", "x4"}));
 }
 
+// A caller told to wait that asks again before that wait has passed goes
+// with those that failed: a newcomer that asks after it goes first.
+TEST(Turn, ACallerAskingAgainWithinTheWaitItWasToldGoesWithThoseThatFailed) {
+  Turn turn({});
+  ASSERT_EQ(Ask(turn, {"h"}).outcome, Outcome::Taken);
+  turn.ReleaseAt(Clock::now() + 300ms);
+  EXPECT_EQ(Ask(turn, {"g"}, 100ms).outcome, Outcome::TimedOut);  // told about 300 ms
+  Runs runs;
+  for (const char* address : {"g", "n"}) {
+    std::shared_ptr<TurnTicket> ticket = Ask(turn, {address}).ticket;
+    ASSERT_TRUE(ticket) << address;
+    runs.Watch(address, ticket);
+  }
+  while (runs.order.size() < 2)
+    if (!runs.RunNext(turn)) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(runs.order, (std::vector<std::string>{"n", "g"}));
+}
+
 // Of callers holding one parked place each, one that failed gives way to a
 // newcomer that did not; the newest of them, run again at once and refused.
 TEST(Turn, AFullSetOfPlacesRefusesTheCallerHoldingMostNotTheNewcomer) {
@@ -334,9 +352,10 @@ TEST(Turn, ReleasedForLaterOnlyThoseThatGoFirstHaveItBeforeItsTime) {
       {"parked, going first", true, true, true, 10s, Outcome::Taken, 0ms, 100ms},
       {"going first, asking meanwhile", true, true, false, 10s, Outcome::Taken, 0ms, 100ms},
       {"on a thread, going first", false, true, false, 10s, Outcome::Taken, 0ms, 100ms},
-      {"parked, its limit passing meanwhile", true, false, true, 100ms, Outcome::TimedOut, 50ms, 250ms},
+      {"parked, its limit before the hand-over", true, false, true, 100ms, Outcome::TimedOut, 0ms, 50ms},
       {"on a thread, its limit passing meanwhile", false, false, true, 100ms, Outcome::TimedOut, 50ms, 250ms},
-      {"parked, its limit before the hand-over", true, false, false, 100ms, Outcome::TimedOut, 0ms, 50ms},
+      {"parked, its limit before the hand-over, asking meanwhile", true, false, false, 100ms, Outcome::TimedOut, 0ms,
+       50ms},
       {"on a thread, its limit before the hand-over", false, false, false, 100ms, Outcome::TimedOut, 0ms, 50ms},
   };
   for (const Case& c : cases) {
