@@ -478,7 +478,8 @@ TEST(Turn, AtTheEndOfAReleaseForLaterTheParkedCallHasItBeforeANewcomer) {
   ASSERT_EQ(other.Take({"h"}, Turn::kMayPark, Clock::now() + 1s), Outcome::Taken);
   std::shared_ptr<TurnTicket> holder = Ask(other, {"b"}).ticket;
   ASSERT_TRUE(holder);
-  holder->OnReady([] {});
+  std::promise<void> held;  // its ready function runs once the hook has returned
+  holder->OnReady([&held] { held.set_value(); });
   std::atomic<bool> first{true};
   std::promise<void> in_hook, go;
   std::shared_future<void> going = go.get_future().share();
@@ -502,6 +503,7 @@ TEST(Turn, AtTheEndOfAReleaseForLaterTheParkedCallHasItBeforeANewcomer) {
   const Parked newcomer = Ask(turn, {"n"});
   const bool waited_ran = ran;
   go.set_value();
+  held.get_future().wait();
   SetTurnHandOverHookForTests(nullptr);
   EXPECT_TRUE(waited_ran);
   ASSERT_TRUE(newcomer.ticket) << "the newcomer took the turn";
