@@ -3,9 +3,11 @@
 // certificate loading, stop and restart.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <openssl/ssl.h>
@@ -115,6 +117,85 @@ TEST_F(RestTransportTest, OnlyTls12IsAccepted) {
       EXPECT_NE(error.find("protocol version"), std::string::npos) << error;
     }
   }
+}
+
+// Memory the process's allocator has handed out and not taken back.
+std::size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// `connections` TLS connections to `port` held by a child process (whose
+// memory is its own), each past its handshake and then silent, until the
+// object goes.
+class ConnectionsOfAnotherProcess {
+ public:
+  ConnectionsOfAnotherProcess(int port, int connections) {
+    int ready[2];
+    int done[2];
+    if (::pipe(ready) != 0 || ::pipe(done) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(done[1]);
+      int status = 0;
+      std::vector<std::unique_ptr<Client>> held;
+      try {
+        for (int i = 0; i < connections; ++i) held.push_back(std::make_unique<Client>(port));
+      } catch (...) {
+        status = 1;
+      }
+      char byte = char(status);
+      if (::write(ready[1], &byte, 1) == 1) (void)!::read(done[0], &byte, 1);
+      ::_exit(status);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    ready_ = ready[0];
+    done_ = done[1];
+  }
+  ~ConnectionsOfAnotherProcess() {
+    ::close(done_);
+    ::close(ready_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  ConnectionsOfAnotherProcess(const ConnectionsOfAnotherProcess&) = delete;
+  ConnectionsOfAnotherProcess& operator=(const ConnectionsOfAnotherProcess&) = delete;
+
+  // Whether all of them are open (the child's handshakes done).
+  bool Opened() {
+    pollfd p{ready_, POLLIN, 0};
+    char byte = 1;
+    return pid_ > 0 && ::poll(&p, 1, 30000) == 1 && ::read(ready_, &byte, 1) == 1 && byte == 0;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int ready_ = -1;
+  int done_ = -1;
+};
+
+// A connection waiting for its client holds no TLS buffer (a record's is
+// 16 KiB each way), only TLS's state of the session and its own: a table of
+// thousands of open connections stays within a few times the service's own
+// memory.
+TEST_F(RestTransportTest, AConnectionWaitingForItsClientHoldsLittleMemory) {
+  rest::ServerConfig config = Config();
+  config.MaxConnections = 1000;
+  config.MaxConnectionsPerAddress = 1000;
+  StartServer(config);
+  { Client(server_->Port()).Send("GET", Target("Length/abc")); }  // what the first connection sets up once
+  constexpr int kConnections = 100;
+  constexpr std::size_t kAtMostEach = 20 * 1024;
+  const std::size_t before = HeapInUse();
+  ConnectionsOfAnotherProcess held(server_->Port(), kConnections);
+  ASSERT_TRUE(held.Opened());
+  // The server's side of the last handshakes may still be finishing.
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  std::size_t each = 0;
+  do {
+    const std::size_t now = HeapInUse();
+    each = now > before ? (now - before) / kConnections : 0;
+    if (each > kAtMostEach) std::this_thread::sleep_for(10ms);
+  } while (each > kAtMostEach && std::chrono::steady_clock::now() < until);
+  EXPECT_LE(each, kAtMostEach);
 }
 
 TEST_F(RestTransportTest, LongUrlsUpTo64KiBAreServedAndLongerOnesRefused) {
