@@ -17,6 +17,7 @@
 #include <boost/beast/http.hpp>
 
 #include "platform/addresslist.h"
+#include "platform/rest/body.h"
 #include "platform/rest/caller.h"
 #include "platform/rest/connections.h"
 #include "platform/rest/core.h"
@@ -263,7 +264,7 @@ class Connection final : public Replier, public Seated, public std::enable_share
   }
 
   // The client of a request from `peer`, which may be a trusted proxy (caller.h).
-  CallerAndProxy Client(const http::request<http::string_body>& req, const std::string& peer) {
+  CallerAndProxy Client(const http::request<RequestBody>& req, const std::string& peer) {
     ProxyHeaders headers;
     for (auto range = req.equal_range("Forwarded"); range.first != range.second; ++range.first)
       headers.forwarded.emplace_back(range.first->value().data(), range.first->value().size());
@@ -354,7 +355,7 @@ class Connection final : public Replier, public Seated, public std::enable_share
   std::shared_ptr<ssl::context> tls_;  // outlives the stream
   TlsStream stream_;
   beast::flat_buffer buffer_;
-  std::optional<http::request_parser<http::string_body>> parser_;
+  std::optional<http::request_parser<RequestBody>> parser_;
   std::optional<http::response<http::empty_body>> continue_;
   http::response<http::string_body> response_;
   Response reply_;  // from the worker to Send

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <openssl/ssl.h>
+#include <boost/beast/http/parser.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include <thread>
 
 #include "platform/errors.h"
+#include "platform/rest/body.h"
 #include "platform/rest/core.h"
 #include "platform/rest/server.h"
 #include "platform/rest/workers.h"
@@ -196,6 +198,38 @@ TEST_F(RestTransportTest, AConnectionWaitingForItsClientHoldsLittleMemory) {
     if (each > kAtMostEach) std::this_thread::sleep_for(10ms);
   } while (each > kAtMostEach && std::chrono::steady_clock::now() < until);
   EXPECT_LE(each, kAtMostEach);
+}
+
+// A body takes memory as it comes, not as its Content-Length declares: a
+// client that declares megabytes and sends them slowly makes the server hold
+// what it sent only; a whole body comes whole.
+TEST(RestRequestBody, TakesMemoryAsItComesNotAsDeclared) {
+  namespace http = boost::beast::http;
+  struct Case {
+    std::size_t declared;
+    std::size_t sent;
+    std::size_t held_at_most;
+  } cases[] = {{8'000'000, 100, 64 * 1024}, {8'000'000, 300'000, 1024 * 1024}, {5, 5, 64 * 1024}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.declared);
+    http::request_parser<rest::detail::RequestBody> parser;
+    parser.body_limit(c.declared);
+    const std::string header = std::string("POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: ")
+                                   .append(std::to_string(c.declared))
+                                   .append("\r\n\r\n");
+    const std::string message = header + std::string(c.sent, 'a');
+    boost::beast::error_code ec;
+    std::size_t used = 0;
+    while (used < message.size() && !ec) {
+      const std::size_t n = parser.put(boost::asio::buffer(message.data() + used, message.size() - used), ec);
+      if (n == 0) break;
+      used += n;
+    }
+    ASSERT_FALSE(ec && ec != http::error::need_more) << ec.message();
+    EXPECT_EQ(parser.get().body(), std::string(c.sent, 'a'));
+    EXPECT_LE(parser.get().body().capacity(), c.held_at_most);
+    EXPECT_EQ(parser.is_done(), c.sent == c.declared);
+  }
 }
 
 TEST_F(RestTransportTest, LongUrlsUpTo64KiBAreServedAndLongerOnesRefused) {
