@@ -839,6 +839,51 @@ TEST(RestWaitingPlaces, ACallerHoldingFewTakesAPlaceFromTheOneHoldingMost) {
 // take no waiting place, run on a quarter of the workers at most, and take
 // turns with the other calls: a flood of them leaves every place and most
 // workers to the others.
+// While the places are full, one line a minute names who holds them and what
+// the pool is doing; none while a place is free.
+TEST(RestWaitingPlaces, AFullTableIsNamedOnceAMinute) {
+  using rest::detail::WorkerPool;
+  struct Case {
+    const char* name;
+    std::vector<std::string> waiting;  // the callers of the tasks in the places, oldest first
+    std::vector<std::string> more;     // then submitted, one after another
+    std::vector<std::string> lines;    // the log's lines
+  } const cases[] = {
+      {"a place free", {"a"}, {"b", "c"}, {}},
+      {"full, a newcomer refused and another taking a place",
+       {"a", "a", "b"},
+       {"a", "c", "a"},
+       {"Plazas de espera de llamadas llenas (3 en espera, de 2 direcciones; 1 de 1 trabajadores en curso, 0 con "
+        "llamadas de desconocidos); las que m\xC3\xA1s tienen: a 2 en espera; b 1 en espera"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rest_test::LogSink log;
+    std::promise<void> running, release;
+    {
+      WorkerPool pool(1, 3, log.Callback());
+      ASSERT_TRUE(pool.Submit(
+          WorkerPool::NewLane(),
+          [&] {
+            running.set_value();
+            release.get_future().wait();
+          },
+          WorkerPool::Waiting::Uncounted));
+      running.get_future().wait();
+      for (const std::string& caller : c.waiting)
+        ASSERT_TRUE(pool.Submit(
+            WorkerPool::NewLane(), [] {}, WorkerPool::Waiting::Counted, caller));
+      for (const std::string& caller : c.more)
+        pool.Submit(
+            WorkerPool::NewLane(), [] {}, WorkerPool::Waiting::Counted, caller);
+      release.set_value();
+    }
+    std::vector<std::string> lines;
+    for (const auto& [level, text] : log.Lines()) lines.push_back(text);
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
 TEST(RestWaitingPlaces, StrangersTakeNoPlaceAndAQuarterOfTheWorkersAtMost) {
   using rest::detail::WorkerPool;
   constexpr int kWorkers = 8;
