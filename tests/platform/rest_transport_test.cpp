@@ -24,6 +24,7 @@
 
 #include "platform/errors.h"
 #include "platform/rest/body.h"
+#include "platform/rest/connections.h"
 #include "platform/rest/core.h"
 #include "platform/rest/server.h"
 #include "platform/rest/workers.h"
@@ -784,6 +785,57 @@ TEST_F(RestTransportTest, SlowConnectionsFromAsManyCallersAsPlacesLetANormalClie
 // caller holding the most, when that one holds two more than its own caller,
 // and that task is refused instead of run; else the new one is refused. The
 // tasks that wait run one caller after another.
+// While the table of connections is full, one line a minute names the callers
+// holding the most and what their connections wait for.
+TEST(RestConnectionTable, AFullTableIsNamedOnceAMinute) {
+  using rest::detail::Phase;
+  struct Fake final : rest::detail::Seated, std::enable_shared_from_this<Fake> {
+    explicit Fake(std::string caller) : Seated(std::move(caller)) {}
+    std::shared_ptr<Seated> Hold() override { return shared_from_this(); }
+    void GiveWay() override {}
+  };
+  rest_test::LogSink log;
+  rest::detail::ConnectionTable table({.connections = 3, .per_caller = 3}, log.Callback(), {});
+  std::vector<std::shared_ptr<Fake>> open;
+  const auto admit = [&](const std::string& caller) {
+    open.push_back(std::make_shared<Fake>(caller));
+    EXPECT_TRUE(table.Admit(*open.back(), false).admitted) << caller;
+  };
+  struct Step {
+    const char* caller;
+    Phase phase;
+  } const steps[] = {{"a", Phase::Idle}, {"a", Phase::Reading}, {"b", Phase::Running}};
+  for (const Step& step : steps) {
+    admit(step.caller);
+    table.Enter(*open.back(), step.phase);
+  }
+  admit("c");  // full: a's connection waiting for its client gives way
+  admit("d");
+  std::vector<std::string> lines;
+  for (const auto& [level, text] : log.Lines())
+    if (text.starts_with("Tabla de conexiones llena")) lines.push_back(text);
+  ASSERT_EQ(lines.size(), 1u);
+  for (const char* part : {"(3 abiertas, 3 direcciones)",
+                           " a 1 (0 esperando al cliente, 1 a medias, 0 con la llamada en espera, 0 en curso)",
+                           " b 1 (0 esperando al cliente, 0 a medias, 0 con la llamada en espera, 1 en curso)",
+                           " c 1 (1 esperando al cliente, 0 a medias, 0 con la llamada en espera, 0 en curso)"})
+    EXPECT_NE(lines[0].find(part), std::string::npos) << part << " in " << lines[0];
+  for (auto& c : open) table.Closed(*c);
+}
+
+// Holds a pool's one worker from when `running` is set until `release` is.
+void HoldTheWorker(rest::detail::WorkerPool& pool, std::promise<void>& running, std::promise<void>& release) {
+  using rest::detail::WorkerPool;
+  ASSERT_TRUE(pool.Submit(
+      WorkerPool::NewLane(),
+      [&] {
+        running.set_value();
+        release.get_future().wait();
+      },
+      WorkerPool::Waiting::Uncounted));
+  running.get_future().wait();
+}
+
 TEST(RestWaitingPlaces, ACallerHoldingFewTakesAPlaceFromTheOneHoldingMost) {
   using rest::detail::WorkerPool;
   struct Case {
@@ -814,15 +866,7 @@ TEST(RestWaitingPlaces, ACallerHoldingFewTakesAPlaceFromTheOneHoldingMost) {
     std::promise<void> running, release;
     {
       WorkerPool pool(1, 4);
-      // The one worker is held, so that the tasks below wait in the places.
-      ASSERT_TRUE(pool.Submit(
-          WorkerPool::NewLane(),
-          [&] {
-            running.set_value();
-            release.get_future().wait();
-          },
-          WorkerPool::Waiting::Uncounted));
-      running.get_future().wait();
+      HoldTheWorker(pool, running, release);  // so that the tasks below wait in the places
       for (size_t i = 0; i < c.waiting.size(); ++i) {
         std::unique_ptr<WorkerPool::Task> task = std::make_unique<Probe>(log, names[i]);
         ASSERT_TRUE(pool.Submit(WorkerPool::NewLane(), task, WorkerPool::Waiting::Counted, c.waiting[i]));
@@ -862,14 +906,7 @@ TEST(RestWaitingPlaces, AFullTableIsNamedOnceAMinute) {
     std::promise<void> running, release;
     {
       WorkerPool pool(1, 3, log.Callback());
-      ASSERT_TRUE(pool.Submit(
-          WorkerPool::NewLane(),
-          [&] {
-            running.set_value();
-            release.get_future().wait();
-          },
-          WorkerPool::Waiting::Uncounted));
-      running.get_future().wait();
+      HoldTheWorker(pool, running, release);
       for (const std::string& caller : c.waiting)
         ASSERT_TRUE(pool.Submit(
             WorkerPool::NewLane(), [] {}, WorkerPool::Waiting::Counted, caller));
