@@ -15,12 +15,13 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/core/read_size.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
 
 #include "platform/addresslist.h"
+#include "platform/rest/body.h"
 #include "platform/rest/caller.h"
 #include "platform/rest/connections.h"
 #include "platform/rest/core.h"
+#include "platform/rest/tls.h"
 #include "platform/rest/wire.h"
 
 namespace rest::detail {
@@ -50,8 +51,6 @@ constexpr int kUnsentLimit = 16 * 1024;
 // crowded, connections.h).
 constexpr std::size_t kSpareBuffer = 64 * 1024;
 
-using TcpStream = beast::tcp_stream;
-
 bool IsHttpSyntaxError(const beast::error_code& ec) {
   return ec.category() == beast::error_code(http::error::bad_method).category() && ec != http::error::end_of_stream &&
          ec != http::error::partial_message;
@@ -67,7 +66,7 @@ class Connection final : public Replier, public Seated, public std::enable_share
         served_(served),
         io_(io),
         tls_(std::move(tls)),
-        stream_(TcpStream(std::move(socket)), *tls_),
+        stream_(std::move(socket), tls_->native_handle()),
         remote_(std::move(remote)),
         peer_(std::move(peer)) {}
 
@@ -105,8 +104,8 @@ class Connection final : public Replier, public Seated, public std::enable_share
 
  private:
   void Handshake(bool crowded) {
-    beast::get_lowest_layer(stream_).expires_after(crowded ? kHandshakeTimeoutCrowded : kHandshakeTimeout);
-    stream_.async_handshake(ssl::stream_base::server, [self = shared_from_this()](beast::error_code ec) {
+    stream_.expires_after(crowded ? kHandshakeTimeoutCrowded : kHandshakeTimeout);
+    stream_.async_handshake([self = shared_from_this()](beast::error_code ec) {
       if (ec) return self->DoClose();
       self->WaitForRequest();
     });
@@ -120,7 +119,7 @@ class Connection final : public Replier, public Seated, public std::enable_share
     if (closed_ || !served_.table.Enter(*this, Phase::Idle, &crowded)) return DoClose();
     KeepLittle(crowded);
     if (buffer_.size() > 0) return Read();  // the client sent it already
-    beast::get_lowest_layer(stream_).expires_after(crowded ? kIdleTimeoutCrowded : kIdleTimeout);
+    stream_.expires_after(crowded ? kIdleTimeoutCrowded : kIdleTimeout);
     stream_.async_read_some(buffer_.prepare(beast::read_size(buffer_, kReadChunk)),
                             [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                               if (ec) return self->DoClose();  // left, timed out or displaced
@@ -145,7 +144,7 @@ class Connection final : public Replier, public Seated, public std::enable_share
   // within kReadTimeout of its first byte, kCrowdedRequestTime while crowded.
   void ReadDeadline() {
     const bool crowded = served_.table.Crowded();
-    beast::get_lowest_layer(stream_).expires_at(request_start_ + (crowded ? kCrowdedRequestTime : kReadTimeout));
+    stream_.expires_at(request_start_ + (crowded ? kCrowdedRequestTime : kReadTimeout));
   }
 
   void OnHeader(beast::error_code ec) {
@@ -198,7 +197,7 @@ class Connection final : public Replier, public Seated, public std::enable_share
     served_.table.Enter(*this, Phase::Closing);
     SSL* ssl = stream_.native_handle();
     SSL_set_shutdown(ssl, SSL_get_shutdown(ssl) | SSL_RECEIVED_SHUTDOWN);  // ours only: done once sent
-    beast::get_lowest_layer(stream_).expires_after(kShutdownTimeout);
+    stream_.expires_after(kShutdownTimeout);
     stream_.async_shutdown([self = shared_from_this()](beast::error_code ec) {
       if (ec) return self->DoClose();
       self->Drain();
@@ -212,19 +211,18 @@ class Connection final : public Replier, public Seated, public std::enable_share
   // way), bounded in bytes and time, then close.
   void Drain() {
     beast::error_code ignored;
-    beast::get_lowest_layer(stream_).socket().shutdown(tcp::socket::shutdown_send, ignored);
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
     DrainSome(0, std::chrono::steady_clock::now() + kReadTimeout);
   }
 
   void DrainSome(std::size_t drained, std::chrono::steady_clock::time_point until) {
     buffer_.clear();
-    auto& tcp_stream = beast::get_lowest_layer(stream_);
-    tcp_stream.expires_at(std::min(until, std::chrono::steady_clock::now() + kShutdownTimeout));
-    tcp_stream.async_read_some(buffer_.prepare(kReadChunk),
-                               [self = shared_from_this(), drained, until](beast::error_code ec, std::size_t n) {
-                                 if (ec || drained + n >= kDrainLimit) return self->DoClose();
-                                 self->DrainSome(drained + n, until);
-                               });
+    stream_.expires_at(std::min(until, std::chrono::steady_clock::now() + kShutdownTimeout));
+    stream_.socket().async_read_some(buffer_.prepare(kReadChunk),
+                                     [self = shared_from_this(), drained, until](beast::error_code ec, std::size_t n) {
+                                       if (ec || drained + n >= kDrainLimit) return self->DoClose();
+                                       self->DrainSome(drained + n, until);
+                                     });
   }
 
   void OnRequest() {
@@ -266,7 +264,7 @@ class Connection final : public Replier, public Seated, public std::enable_share
   }
 
   // The client of a request from `peer`, which may be a trusted proxy (caller.h).
-  CallerAndProxy Client(const http::request<http::string_body>& req, const std::string& peer) {
+  CallerAndProxy Client(const http::request<RequestBody>& req, const std::string& peer) {
     ProxyHeaders headers;
     for (auto range = req.equal_range("Forwarded"); range.first != range.second; ++range.first)
       headers.forwarded.emplace_back(range.first->value().data(), range.first->value().size());
@@ -304,7 +302,7 @@ class Connection final : public Replier, public Seated, public std::enable_share
     response_.keep_alive(keep_alive_);
     response_.body() = std::move(response.body);
     response_.prepare_payload();
-    beast::get_lowest_layer(stream_).expires_after(kWriteTimeout);
+    stream_.expires_after(kWriteTimeout);
     http::async_write(stream_, response_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
       if (ec) return self->DoClose();
       if (self->keep_alive_) return self->WaitForRequest();
@@ -323,7 +321,7 @@ class Connection final : public Replier, public Seated, public std::enable_share
   void Shutdown() {
     if (refused_) return Refused();
     served_.table.Enter(*this, Phase::Closing);
-    beast::get_lowest_layer(stream_).expires_after(kShutdownTimeout);
+    stream_.expires_after(kShutdownTimeout);
     stream_.async_shutdown([self = shared_from_this()](beast::error_code) { self->DoClose(); });
   }
 
@@ -342,7 +340,7 @@ class Connection final : public Replier, public Seated, public std::enable_share
     Mark(Span::BetweenRequests);
     if (closed_) return;
     closed_ = true;
-    beast::get_lowest_layer(stream_).close();
+    stream_.close();
     // A call parked for a turn gives its place up with the connection.
     std::function<void()> give_up;
     {
@@ -355,9 +353,9 @@ class Connection final : public Replier, public Seated, public std::enable_share
   Served& served_;
   IoThread& io_;                       // the connection's I/O thread
   std::shared_ptr<ssl::context> tls_;  // outlives the stream
-  beast::ssl_stream<TcpStream> stream_;
+  TlsStream stream_;
   beast::flat_buffer buffer_;
-  std::optional<http::request_parser<http::string_body>> parser_;
+  std::optional<http::request_parser<RequestBody>> parser_;
   std::optional<http::response<http::empty_body>> continue_;
   http::response<http::string_body> response_;
   Response reply_;  // from the worker to Send

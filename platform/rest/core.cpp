@@ -202,7 +202,8 @@ Core::Core(ServerConfig config, PostToEach other_threads, std::function<bool()> 
       crowded_(std::move(crowded)),
       prefix_("/"),
       give_back_(pool_, std::move(other_threads)),
-      pool_(config_.Workers, config_.MaxWaitingCalls) {
+      pool_(config_.Workers, config_.MaxWaitingCalls,
+            [this](int level, const std::string& text) { Log(level, text); }) {
   limit_logged_ = Clock::now() - kLimitLogInterval;
   for (std::string ctx : {config_.DataSnapContext, config_.RestContext}) {
     ctx = TrimSlashes(ctx);

@@ -6,6 +6,11 @@ namespace rest::detail {
 
 using Clock = std::chrono::steady_clock;
 
+namespace {
+// The line that names who holds the full places is written at most this often.
+constexpr auto kFullLineEvery = std::chrono::minutes(1);
+}  // namespace
+
 struct WorkerPool::Lane {
   // All guarded by the pool's mutex.
   Task* head = nullptr;  // queued tasks, oldest first
@@ -17,9 +22,12 @@ struct WorkerPool::Lane {
 
 std::shared_ptr<WorkerPool::Lane> WorkerPool::NewLane() { return std::make_shared<Lane>(); }
 
-WorkerPool::WorkerPool(int threads, int max_waiting)
-    : max_strangers_(std::min(threads, std::max(2, threads / 4))), places_({std::size_t(std::max(0, max_waiting)), 0}) {
-  idle_ = std::max(1, threads);
+WorkerPool::WorkerPool(int threads, int max_waiting, Log log)
+    : max_strangers_(std::min(threads, std::max(2, threads / 4))),
+      places_({std::size_t(std::max(0, max_waiting)), 0}),
+      threads_count_(std::max(1, threads)),
+      log_(std::move(log)) {
+  idle_ = threads_count_;
   for (int i = 0; i < idle_; ++i) threads_.emplace_back([this] { Work(); });
 }
 
@@ -111,9 +119,40 @@ void WorkerPool::Forget(Caller& caller) {
   if (caller.Unused()) callers_.erase(*caller.key);
 }
 
+std::string WorkerPool::FullLine() {
+  const auto now = Clock::now();
+  if (!log_ || (full_logged_ != Clock::time_point{} && now - full_logged_ < kFullLineEvery)) return {};
+  full_logged_ = now;
+  std::string line = std::string("Plazas de espera de llamadas llenas (")
+                         .append(std::to_string(places_.Total()))
+                         .append(" en espera, de ")
+                         .append(std::to_string(places_.Callers()))
+                         .append(" direcciones; ")
+                         .append(std::to_string(threads_count_ - idle_))
+                         .append(" de ")
+                         .append(std::to_string(threads_count_))
+                         .append(" trabajadores en curso, ")
+                         .append(std::to_string(strangers_running_))
+                         .append(" con llamadas de desconocidos); las que m\xC3\xA1s tienen:");
+  for (const auto& [caller, held] : places_.Most(5))
+    line.append(" ").append(caller).append(" ").append(std::to_string(held)).append(" en espera;");
+  line.pop_back();
+  return line;
+}
+
+void WorkerPool::LogFull(std::string line) {
+  if (line.empty()) return;
+  try {
+    log_(1, line);
+  } catch (...) {
+    // A line that could not be written: the call goes on.
+  }
+}
+
 bool WorkerPool::TakePlace(Task& task, const std::string& caller, Task*& displaced) {
   // Tasks that idle workers are about to take hold no place.
   const Shares::Verdict v = places_.Admit(caller, true, std::size_t(idle_));
+  if (v.action != Shares::Take && full_line_.empty()) full_line_ = FullLine();
   if (v.action == Shares::GiveWay && v.caller != caller) {
     // The newest task of the caller holding the most. Of the new one's own
     // caller, the newest is the new one: it is refused.
@@ -155,10 +194,17 @@ void WorkerPool::Refuse(Task* displaced) {
 bool WorkerPool::Submit(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>& task, Waiting waiting,
                         std::string caller) {
   Task* displaced = nullptr;
+  std::string full_line;
   {
     std::unique_lock lock(mu_, std::defer_lock);
     LockBriefly(lock);
-    if (stopping_ || (waiting == Waiting::Counted && !TakePlace(*task, caller, displaced))) return false;
+    const bool placed = stopping_ || waiting != Waiting::Counted || TakePlace(*task, caller, displaced);
+    full_line.swap(full_line_);
+    if (stopping_ || !placed) {
+      lock.unlock();
+      LogFull(std::move(full_line));
+      return false;
+    }
     Task* t = task.release();
     t->waiting_ = waiting;
     t->caller_ = std::move(caller);
@@ -171,6 +217,7 @@ bool WorkerPool::Submit(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>
       WakeIfNeeded();
     }
   }
+  LogFull(std::move(full_line));
   if (displaced) Refuse(displaced);
   return true;
 }
@@ -250,10 +297,13 @@ void WorkerPool::Release(const std::shared_ptr<Lane>& lane) {
 bool WorkerPool::ReleaseWith(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>& first, std::string caller) {
   Task* displaced = nullptr;
   bool queued = false;
+  std::string full_line;
   {
     std::unique_lock lock(mu_, std::defer_lock);
     LockBriefly(lock);
-    if (!stopping_ && TakePlace(*first, caller, displaced)) {
+    const bool placed = !stopping_ && TakePlace(*first, caller, displaced);
+    full_line.swap(full_line_);
+    if (placed) {
       Task* t = first.release();
       t->waiting_ = Waiting::Counted;
       t->caller_ = std::move(caller);
@@ -267,6 +317,7 @@ bool WorkerPool::ReleaseWith(const std::shared_ptr<Lane>& lane, std::unique_ptr<
       queued = true;
     }
   }
+  LogFull(std::move(full_line));
   if (displaced) Refuse(displaced);
   if (!queued) Release(lane);
   return queued;

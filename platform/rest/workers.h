@@ -33,6 +33,10 @@
 //   each kind; the two kinds in turn while both wait), so a caller with many
 //   calls waiting does not keep a newcomer's behind them.
 //
+// While the places are full, one line a minute (the pool's `log`) names the
+// callers holding the most and what the pool is doing: how many wait in the
+// places, how many workers run calls and how many of those are strangers'.
+//
 // Ownership and lifetime: the pool owns its threads, and each task from a
 // successful Submit until it has run (or been refused); a lane is shared by
 // its holders and, while it has work, the pool. The pool's end runs what is
@@ -127,7 +131,8 @@ class WorkerPool {
     return std::make_unique<Fn>(std::forward<F>(run), std::forward<G>(then));
   }
 
-  WorkerPool(int threads, int max_waiting);
+  using Log = std::function<void(int level, const std::string& text)>;
+  WorkerPool(int threads, int max_waiting, Log log = {});
   ~WorkerPool();  // runs what is queued, then joins
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
@@ -192,7 +197,11 @@ class WorkerPool {
   // taken from another caller's task (`displaced`, out of its lane and to be
   // refused) when none is free; false when it gets none.
   bool TakePlace(Task& task, const std::string& caller, Task*& displaced);
-  void LeavePlace(Task& task);          // with mu_ held: the place of a counted task goes back
+  void LeavePlace(Task& task);  // with mu_ held: the place of a counted task goes back
+  // With mu_ held, the places full: the line that says who holds them, at
+  // most once a minute (else none).
+  std::string FullLine();
+  void LogFull(std::string line);       // without mu_
   static void Unqueue(Task& task);      // with mu_ held: out of its lane's queue
   static void Refuse(Task* displaced);  // without mu_
   // Without mu_, for kSpin at most: true when a lane became ready meanwhile.
@@ -216,9 +225,13 @@ class WorkerPool {
   static constexpr int kMaxSpinning = 2;  // about one per I/O thread that hands calls over
   int spinning_ = 0;                      // workers that watch runnable_ instead of sleeping
   Shares places_;                         // of the counted tasks that wait
-  int idle_ = 0;                          // workers not running a task
-  int sleeping_ = 0;                      // workers waiting on cv_
-  int woken_ = 0;                         // notified and not yet back at the queue
+  const int threads_count_;
+  const Log log_;
+  std::chrono::steady_clock::time_point full_logged_{};  // the last FullLine
+  std::string full_line_;                                // FullLine's, until it is written without mu_
+  int idle_ = 0;                                         // workers not running a task
+  int sleeping_ = 0;                                     // workers waiting on cv_
+  int woken_ = 0;                                        // notified and not yet back at the queue
   bool stopping_ = false;
   std::function<void()> each_;  // OnEachWorker's, for workers whose `seen` is behind each_round_
   unsigned each_round_ = 0;

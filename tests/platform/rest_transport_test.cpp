@@ -3,12 +3,15 @@
 // certificate loading, stop and restart.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <openssl/ssl.h>
+#include <boost/beast/http/parser.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -20,6 +23,8 @@
 #include <thread>
 
 #include "platform/errors.h"
+#include "platform/rest/body.h"
+#include "platform/rest/connections.h"
 #include "platform/rest/core.h"
 #include "platform/rest/server.h"
 #include "platform/rest/workers.h"
@@ -114,6 +119,117 @@ TEST_F(RestTransportTest, OnlyTls12IsAccepted) {
       // The server answers the offer with a protocol-version alert.
       EXPECT_NE(error.find("protocol version"), std::string::npos) << error;
     }
+  }
+}
+
+// Memory the process's allocator has handed out and not taken back.
+std::size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// `connections` TLS connections to `port` held by a child process (whose
+// memory is its own), each past its handshake and then silent, until the
+// object goes.
+class ConnectionsOfAnotherProcess {
+ public:
+  ConnectionsOfAnotherProcess(int port, int connections) {
+    int ready[2];
+    int done[2];
+    if (::pipe(ready) != 0 || ::pipe(done) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(done[1]);
+      int status = 0;
+      std::vector<std::unique_ptr<Client>> held;
+      try {
+        for (int i = 0; i < connections; ++i) held.push_back(std::make_unique<Client>(port));
+      } catch (...) {
+        status = 1;
+      }
+      char byte = char(status);
+      if (::write(ready[1], &byte, 1) == 1) (void)!::read(done[0], &byte, 1);
+      ::_exit(status);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    ready_ = ready[0];
+    done_ = done[1];
+  }
+  ~ConnectionsOfAnotherProcess() {
+    ::close(done_);
+    ::close(ready_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  ConnectionsOfAnotherProcess(const ConnectionsOfAnotherProcess&) = delete;
+  ConnectionsOfAnotherProcess& operator=(const ConnectionsOfAnotherProcess&) = delete;
+
+  // Whether all of them are open (the child's handshakes done).
+  bool Opened() {
+    pollfd p{ready_, POLLIN, 0};
+    char byte = 1;
+    return pid_ > 0 && ::poll(&p, 1, 30000) == 1 && ::read(ready_, &byte, 1) == 1 && byte == 0;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int ready_ = -1;
+  int done_ = -1;
+};
+
+// A connection waiting for its client holds no TLS buffer (a record's is
+// 16 KiB each way), only TLS's state of the session and its own: a table of
+// thousands of open connections stays within a few times the service's own
+// memory.
+TEST_F(RestTransportTest, AConnectionWaitingForItsClientHoldsLittleMemory) {
+  rest::ServerConfig config = Config();
+  config.MaxConnections = 1000;
+  config.MaxConnectionsPerAddress = 1000;
+  StartServer(config);
+  { Client(server_->Port()).Send("GET", Target("Length/abc")); }  // what the first connection sets up once
+  constexpr int kConnections = 100;
+  constexpr std::size_t kAtMostEach = 20 * 1024;
+  const std::size_t before = HeapInUse();
+  ConnectionsOfAnotherProcess held(server_->Port(), kConnections);
+  ASSERT_TRUE(held.Opened());
+  // The server's side of the last handshakes may still be finishing.
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  std::size_t each = 0;
+  do {
+    const std::size_t now = HeapInUse();
+    each = now > before ? (now - before) / kConnections : 0;
+    if (each > kAtMostEach) std::this_thread::sleep_for(10ms);
+  } while (each > kAtMostEach && std::chrono::steady_clock::now() < until);
+  EXPECT_LE(each, kAtMostEach);
+}
+
+// A body takes memory as it comes, not as its Content-Length declares: a
+// client that declares megabytes and sends them slowly makes the server hold
+// what it sent only; a whole body comes whole.
+TEST(RestRequestBody, TakesMemoryAsItComesNotAsDeclared) {
+  namespace http = boost::beast::http;
+  struct Case {
+    std::size_t declared;
+    std::size_t sent;
+    std::size_t held_at_most;
+  } cases[] = {{8'000'000, 100, 64 * 1024}, {8'000'000, 300'000, 1024 * 1024}, {5, 5, 64 * 1024}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.declared);
+    http::request_parser<rest::detail::RequestBody> parser;
+    parser.body_limit(c.declared);
+    const std::string header = std::string("POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: ")
+                                   .append(std::to_string(c.declared))
+                                   .append("\r\n\r\n");
+    const std::string message = header + std::string(c.sent, 'a');
+    boost::beast::error_code ec;
+    std::size_t used = 0;
+    while (used < message.size() && !ec) {
+      const std::size_t n = parser.put(boost::asio::buffer(message.data() + used, message.size() - used), ec);
+      if (n == 0) break;
+      used += n;
+    }
+    ASSERT_FALSE(ec && ec != http::error::need_more) << ec.message();
+    EXPECT_EQ(parser.get().body(), std::string(c.sent, 'a'));
+    EXPECT_LE(parser.get().body().capacity(), c.held_at_most);
+    EXPECT_EQ(parser.is_done(), c.sent == c.declared);
   }
 }
 
@@ -669,6 +785,57 @@ TEST_F(RestTransportTest, SlowConnectionsFromAsManyCallersAsPlacesLetANormalClie
 // caller holding the most, when that one holds two more than its own caller,
 // and that task is refused instead of run; else the new one is refused. The
 // tasks that wait run one caller after another.
+// While the table of connections is full, one line a minute names the callers
+// holding the most and what their connections wait for.
+TEST(RestConnectionTable, AFullTableIsNamedOnceAMinute) {
+  using rest::detail::Phase;
+  struct Fake final : rest::detail::Seated, std::enable_shared_from_this<Fake> {
+    explicit Fake(std::string caller) : Seated(std::move(caller)) {}
+    std::shared_ptr<Seated> Hold() override { return shared_from_this(); }
+    void GiveWay() override {}
+  };
+  rest_test::LogSink log;
+  rest::detail::ConnectionTable table({.connections = 3, .per_caller = 3}, log.Callback(), {});
+  std::vector<std::shared_ptr<Fake>> open;
+  const auto admit = [&](const std::string& caller) {
+    open.push_back(std::make_shared<Fake>(caller));
+    EXPECT_TRUE(table.Admit(*open.back(), false).admitted) << caller;
+  };
+  struct Step {
+    const char* caller;
+    Phase phase;
+  } const steps[] = {{"a", Phase::Idle}, {"a", Phase::Reading}, {"b", Phase::Running}};
+  for (const Step& step : steps) {
+    admit(step.caller);
+    table.Enter(*open.back(), step.phase);
+  }
+  admit("c");  // full: a's connection waiting for its client gives way
+  admit("d");
+  std::vector<std::string> lines;
+  for (const auto& [level, text] : log.Lines())
+    if (text.starts_with("Tabla de conexiones llena")) lines.push_back(text);
+  ASSERT_EQ(lines.size(), 1u);
+  for (const char* part : {"(3 abiertas, 3 direcciones)",
+                           " a 1 (0 esperando al cliente, 1 a medias, 0 con la llamada en espera, 0 en curso)",
+                           " b 1 (0 esperando al cliente, 0 a medias, 0 con la llamada en espera, 1 en curso)",
+                           " c 1 (1 esperando al cliente, 0 a medias, 0 con la llamada en espera, 0 en curso)"})
+    EXPECT_NE(lines[0].find(part), std::string::npos) << part << " in " << lines[0];
+  for (auto& c : open) table.Closed(*c);
+}
+
+// Holds a pool's one worker from when `running` is set until `release` is.
+void HoldTheWorker(rest::detail::WorkerPool& pool, std::promise<void>& running, std::promise<void>& release) {
+  using rest::detail::WorkerPool;
+  ASSERT_TRUE(pool.Submit(
+      WorkerPool::NewLane(),
+      [&] {
+        running.set_value();
+        release.get_future().wait();
+      },
+      WorkerPool::Waiting::Uncounted));
+  running.get_future().wait();
+}
+
 TEST(RestWaitingPlaces, ACallerHoldingFewTakesAPlaceFromTheOneHoldingMost) {
   using rest::detail::WorkerPool;
   struct Case {
@@ -699,15 +866,7 @@ TEST(RestWaitingPlaces, ACallerHoldingFewTakesAPlaceFromTheOneHoldingMost) {
     std::promise<void> running, release;
     {
       WorkerPool pool(1, 4);
-      // The one worker is held, so that the tasks below wait in the places.
-      ASSERT_TRUE(pool.Submit(
-          WorkerPool::NewLane(),
-          [&] {
-            running.set_value();
-            release.get_future().wait();
-          },
-          WorkerPool::Waiting::Uncounted));
-      running.get_future().wait();
+      HoldTheWorker(pool, running, release);  // so that the tasks below wait in the places
       for (size_t i = 0; i < c.waiting.size(); ++i) {
         std::unique_ptr<WorkerPool::Task> task = std::make_unique<Probe>(log, names[i]);
         ASSERT_TRUE(pool.Submit(WorkerPool::NewLane(), task, WorkerPool::Waiting::Counted, c.waiting[i]));
@@ -724,6 +883,44 @@ TEST(RestWaitingPlaces, ACallerHoldingFewTakesAPlaceFromTheOneHoldingMost) {
 // take no waiting place, run on a quarter of the workers at most, and take
 // turns with the other calls: a flood of them leaves every place and most
 // workers to the others.
+// While the places are full, one line a minute names who holds them and what
+// the pool is doing; none while a place is free.
+TEST(RestWaitingPlaces, AFullTableIsNamedOnceAMinute) {
+  using rest::detail::WorkerPool;
+  struct Case {
+    const char* name;
+    std::vector<std::string> waiting;  // the callers of the tasks in the places, oldest first
+    std::vector<std::string> more;     // then submitted, one after another
+    std::vector<std::string> lines;    // the log's lines
+  } const cases[] = {
+      {"a place free", {"a"}, {"b", "c"}, {}},
+      {"full, a newcomer refused and another taking a place",
+       {"a", "a", "b"},
+       {"a", "c", "a"},
+       {"Plazas de espera de llamadas llenas (3 en espera, de 2 direcciones; 1 de 1 trabajadores en curso, 0 con "
+        "llamadas de desconocidos); las que m\xC3\xA1s tienen: a 2 en espera; b 1 en espera"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rest_test::LogSink log;
+    std::promise<void> running, release;
+    {
+      WorkerPool pool(1, 3, log.Callback());
+      HoldTheWorker(pool, running, release);
+      for (const std::string& caller : c.waiting)
+        ASSERT_TRUE(pool.Submit(
+            WorkerPool::NewLane(), [] {}, WorkerPool::Waiting::Counted, caller));
+      for (const std::string& caller : c.more)
+        pool.Submit(
+            WorkerPool::NewLane(), [] {}, WorkerPool::Waiting::Counted, caller);
+      release.set_value();
+    }
+    std::vector<std::string> lines;
+    for (const auto& [level, text] : log.Lines()) lines.push_back(text);
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
 TEST(RestWaitingPlaces, StrangersTakeNoPlaceAndAQuarterOfTheWorkersAtMost) {
   using rest::detail::WorkerPool;
   constexpr int kWorkers = 8;
