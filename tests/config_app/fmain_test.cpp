@@ -104,6 +104,17 @@ struct VentanaPrincipal : ::testing::Test {
   }
 };
 
+// Escape pressed and let go by hand, as the keyboard gives it: to the window,
+// which hands it to its focus. QTest stamps a key sent to a window with the
+// window system's clock in whole milliseconds, and a press stamped in the
+// millisecond of the last Escape let go reads as the X server's repeat of a
+// held key, which the program drops (aplicacion.h). No hand presses again
+// within the millisecond it let go: the clock is let past it first.
+void EscapeAMano(QWindow* ventana) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  QTest::keyClick(ventana, Qt::Key_Escape);
+}
+
 }  // namespace
 
 // Each state gives its text, icon and actions; the pause action turns into
@@ -603,7 +614,7 @@ TEST_F(VentanaPrincipal, AfterARestoreTheFirstEscapeSendsTheWindowAway) {
          QTest::mouseClick(v.lvLog->viewport(), Qt::LeftButton);
          QTest::mouseClick(v.btnClose, Qt::LeftButton);
        }},
-      {"Escape", [](TFMain& v) { QTest::keyClick(v.windowHandle(), Qt::Key_Escape); }},
+      {"Escape", [](TFMain& v) { EscapeAMano(v.windowHandle()); }},
       {"the close box", [](TFMain& v) { v.windowHandle()->close(); }},
   };
   QWidget otra;
@@ -633,7 +644,7 @@ TEST_F(VentanaPrincipal, AfterARestoreTheFirstEscapeSendsTheWindowAway) {
                                            foco->objectName().toStdString() + " \"" +
                                            foco->property("text").toString().toStdString() + "\""
                                      : std::string("the window");
-      QTest::keyClick(ventana->windowHandle(), Qt::Key_Escape);
+      EscapeAMano(ventana->windowHandle());
       EXPECT_TRUE(ProcesarHasta(fuera, 2000)) << "the first Escape, on " << donde;
     }
   }
