@@ -403,8 +403,8 @@ Turn::Outcome Turn::Take(const Asker& asking, bool may_park, Clock::time_point u
       return s.Tell(asker, Outcome::Refused, now, s.FreeAt(asker, now) - now, wait);
   }
   s.HandOverDue(lock);
-  s.Demote(asker, Clock::now());
   const auto now = Clock::now();
+  s.Demote(asker, now);
   if (s.FreeFor(asker.goes_first, now)) {
     s.held = true;
     return Outcome::Taken;
