@@ -25,6 +25,10 @@
 #                               address, one stranger at 9 a second (memory
 #                               shown, not judged: its log-ins' REST sessions
 #                               are kept 40 minutes);
+#   bench/login_guessers.sh     40 and 100 guessers of a staff name: every
+#                               log-in of its owner answered within 65 s (let
+#                               in, or told the wait it has to keep), the
+#                               name's checked passwords within its bound;
 #   bench/credential_guessing.sh  [Web]'s pair guessed through a proxy on this
 #                               machine left unnamed, and through nginx: the
 #                               site served within 1 s, at most 5 pairs checked;
@@ -94,10 +98,13 @@ export BUILD NO_BUILD=1 GUESSES=2000  # for the scripts that take them from the 
 stage login_parallel 300 bench/login_parallel.sh "$BUILD" 10
 stage login_owner 300 bench/login_owner.sh "$BUILD" 10
 # The two guessing scenarios side by side, 10 s apart: each guesses for a few
-# seconds, then waits a minute for the log's counts.
-stage credential_guessing 300 bash -c 'ONLY=unnamed bench/credential_guessing.sh & sleep 10
-  ONLY=nginx bench/credential_guessing.sh; nginx=$?; wait $!; unnamed=$?
-  [ "$nginx" -eq 0 ] && [ "$unnamed" -eq 0 ]'
+# seconds, then waits a minute for the log's counts; the guessers of a staff
+# name meanwhile, on services of their own.
+stage guessing 300 bash -c 'bench/login_guessers.sh "$BUILD" 90 & guessers=$!
+  ONLY=unnamed bench/credential_guessing.sh & unnamed=$!; sleep 10
+  ONLY=nginx bench/credential_guessing.sh; nginx=$?
+  wait $unnamed; unnamed=$?; wait $guessers; guessers=$?
+  [ "$nginx" -eq 0 ] && [ "$unnamed" -eq 0 ] && [ "$guessers" -eq 0 ]'
 stage rest_connections_memory 300 bench/rest_connections_memory.sh
 stage rest_floods 1200 env ONLY="$FLOODS" bench/rest_floods.sh
 if unshare -rn true 2>/dev/null; then

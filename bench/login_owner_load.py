@@ -19,9 +19,10 @@ within 3 s), the other answers' texts, the 503s; then the load average.
    in: how many passwords were checked (answered "incorrecta") against the
    address's bound of 5, and 503s (another name than recepcion's, so that
    its failures leave phase 4 alone).
-4. For GUESSER_SECONDS (environment, default 150): one guesser of recepcion
-   sending his next wrong log-in as soon as he is answered, from a new
-   address every 5 tries; recepcion from a new address every 15 s.
+4. For GUESSER_SECONDS (environment, default 150): GUESSERS (environment,
+   default 1) guessers of recepcion, each sending his next wrong log-in as
+   soon as he is answered, from a new address every 5 tries; recepcion from
+   a new address every 15 s.
 5. For SECONDS: one stranger at about 9 wrong staff log-ins a second on
    recepcion, each from a new address; recepcion from a new address every
    2 s.
@@ -33,7 +34,11 @@ site's other calls 100 % within 1 s and no 503; at most 5 passwords checked
 of the 200 from the known address, and one more per wait of the bound
 that passed meanwhile; under the one stranger every log-in of the
 owner let in (within the name's longest wait); under the one guesser 80 %
-of the owner's log-ins let in within 65 s. Exits 1 when one fails.
+of the owner's log-ins let in within 65 s; under many guessers every log-in
+of the owner answered within 65 s, let in or told the wait it has to
+keep, and the guessers' passwords checked no more than the
+name's bound lets (10 free, then one after each wait: 1 s, doubled up to
+60 s). Exits 1 when one fails.
 """
 import json
 import os
@@ -78,6 +83,7 @@ class Tally:
         self.sent = self.inside = self.within3 = self.within1 = self.busy = 0
         self.slowest_in = 0.0
         self.texts = {}
+        self.refusals = []  # (seconds held, text)
 
     def login(self, source, path):
         c = app_client.Client(PORT, CA, self.limit, source)
@@ -108,6 +114,7 @@ class Tally:
                 self.slowest_in = max(self.slowest_in, seconds)
             else:
                 self.texts[text[:80]] = self.texts.get(text[:80], 0) + 1
+                self.refusals.append((seconds, text))
         return inside, text
 
     def show(self):
@@ -116,6 +123,9 @@ class Tally:
             self.name, self.sent, self.inside, self.within3, share, self.slowest_in, self.busy))
         for text, n in sorted(self.texts.items(), key=lambda x: -x[1])[:3]:
             print("    %6d x %s" % (n, text))
+        held = sorted(self.refusals, key=lambda r: -r[0])[:3]
+        if held and held[0][0] > 5.0:
+            print("    refused after holding: " + ", ".join("%.1f s (%s)" % (h, t[:40]) for h, t in held))
 
 
 def at_once(n, work):
@@ -201,11 +211,11 @@ def known_flood():
     return checked, bound_after(took), flood.busy
 
 
-def bound_after(seconds):
-    """The passwords an address's bound lets be checked in SECONDS from its
-    first failure: 5 free, then one each time a wait (1 s, doubled per
-    failure up to 60 s) has passed since the last."""
-    allowed, waited, wait = 5, 0.0, 1.0
+def bound_after(seconds, free=5):
+    """The passwords a bound lets be checked in SECONDS from its first
+    failure: FREE (an address's 5, a name's 10), then one each time a wait
+    (1 s, doubled per failure up to 60 s) has passed since the last."""
+    allowed, waited, wait = free, 0.0, 1.0
     while waited + wait <= seconds:
         allowed, waited, wait = allowed + 1, waited + wait, min(wait * 2, 60.0)
     return allowed
@@ -228,25 +238,39 @@ def nine_a_second():
     return staff
 
 
-def one_guesser():
+def guessers():
     seconds = float(os.environ.get("GUESSER_SECONDS", "150"))
-    print("4. one guesser of recepcion, answered and sending again, a new address every 5 tries, for %.0f s" % seconds)
-    theirs, staff = Tally("guesser", 65.0), Tally("recepcion, new address every 15 s", 65.0)
+    n = int(os.environ.get("GUESSERS", "1"))
+    print("4. %d guesser(s) of recepcion, answered and sending again, a new address every 5 tries, for %.0f s"
+          % (n, seconds))
+    theirs, staff = Tally("guessers", 65.0), Tally("recepcion, new address every 15 s", 65.0)
     end = time.monotonic() + seconds
-    tries = [0, new_address("127.10")]
+    started = time.monotonic()
 
-    def guess():
-        if tries[0] % 5 == 0:
-            tries[1] = new_address("127.10")
-        tries[0] += 1
-        theirs.login(tries[1], staff_login("recepcion", "mala%d" % tries[0]))
+    def guesser():
+        tries = [0, ""]
 
-    threads = [until(end, guess), until(end, lambda: staff.login(new_address("127.11"), staff_login("recepcion", "recepcion")), 15.0)]
+        def guess():
+            if tries[0] % 5 == 0:
+                tries[1] = new_address("127.10")
+            tries[0] += 1
+            theirs.login(tries[1], staff_login("recepcion", "mala%d" % tries[0]))
+        return guess
+
+    threads = [until(end, guesser()) for _ in range(n)]
+    threads.append(until(end, lambda: staff.login(new_address("127.11"), staff_login("recepcion", "recepcion")), 15.0))
     for t in threads:
         t.join()
     theirs.show()
     staff.show()
-    return staff
+    checked = sum(k for t, k in theirs.texts.items() if "incorrecta" in t)
+    print("    guessers' passwords checked: %d in %.0f s" % (checked, time.monotonic() - started))
+    return n, staff, checked, bound_after(time.monotonic() - started, 10)
+
+
+def told_their_wait(tally):
+    """The refusals answered within the tally's limit that say the wait to keep."""
+    return sum(1 for held, text in tally.refusals if held <= tally.limit and "espere" in text)
 
 
 def main():
@@ -262,7 +286,7 @@ def main():
     if "3" in phases:
         checked, allowed, busy = known_flood()
     if "4" in phases:
-        guessed = one_guesser()
+        many, guessed, checked_guesses, name_bound = guessers()
     if "5" in phases:
         owner = nine_a_second()
     print("load average: %.2f %.2f %.2f" % os.getloadavg())
@@ -285,9 +309,17 @@ def main():
     if "5" in phases:
         share("owner under one stranger at 9 a second (let in within the name's longest wait)", owner.inside,
               owner.sent, 100, owner.limit)
-    if "4" in phases:
+    if "4" in phases and many == 1:
         share("owner under one guesser, a new address every 15 s (let in within 65 s)", guessed.inside,
               guessed.sent, 80, guessed.limit)
+    if "4" in phases and many > 1:
+        under = "under %d guessers, a new address every 15 s" % many
+        told = told_their_wait(guessed)
+        verdict("owner " + under + " (answered within 65 s: let in, or told his wait)",
+                guessed.sent > 0 and guessed.inside + told == guessed.sent,
+                "%d let in, %d told their wait, of %d" % (guessed.inside, told, guessed.sent), "all")
+        verdict("guessers' passwords checked " + under, checked_guesses <= name_bound,
+                "%d checked" % checked_guesses, "at most %d (the name's bound)" % name_bound)
     return exit_status()
 
 
