@@ -17,7 +17,7 @@ namespace {
 using Resultado = TIntentosAcceso::Resultado;
 using Turno = TIntentosAcceso::Turno;
 
-// The bound's clock tells the names' turns when its waits end.
+// RelojLimite::FinEnTurno answers on the steady clock: the turns' clock.
 static_assert(std::is_same_v<Turn::Clock, std::chrono::steady_clock>);
 
 // A name's turn: its database, kind and key (the key from everywhere).
