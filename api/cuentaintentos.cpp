@@ -163,6 +163,11 @@ std::optional<TDateTime> RelojLimite::Hora() const {
   return HoraLocal(fuente_());
 }
 
+std::chrono::steady_clock::time_point RelojLimite::FinEnTurno(int segundos) const {
+  if (fuente_ || segundos <= 0) return {};
+  return std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
+}
+
 bool Vencida(Instante inicio, Instante ahora, int minutos) { return ahora - inicio >= std::chrono::minutes(minutos); }
 
 // ---------------------------------------------------------------- in memory
@@ -255,9 +260,9 @@ void CuentasEnMemoria::SetReloj(RelojLimite::Fuente reloj) {
   reloj_.Fijar(std::move(reloj));
 }
 
-std::optional<TDateTime> CuentasEnMemoria::HoraFija() {
+RelojLimite CuentasEnMemoria::Reloj() {
   std::lock_guard<std::mutex> lock(mu_);
-  return reloj_.Hora();
+  return reloj_;
 }
 
 void CuentasEnMemoria::Vaciar() {

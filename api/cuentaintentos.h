@@ -8,7 +8,7 @@
 // with them, what the bound counted there and has yet to write, written in
 // batches within a second (its TLoteIntentos, foundation/loteintentos.h):
 //
-//   TIntentosAcceso tabla(db, memoria.HoraFija());
+//   TIntentosAcceso tabla(db, memoria.Reloj().Hora());
 //   EnCuenta(db, tabla, memoria, [&](AlmacenIntentos& a) { r = a.Contar(llaves); });
 //
 // Ownership and lifetime: CuentasEnMemoria is owned by its bound and lives
@@ -101,8 +101,11 @@ std::string DesdeDonde(const Llave& llave);
 // (platform/deadline.h), 10 seconds outside a call.
 std::chrono::steady_clock::time_point FinDeEspera();
 
-// The time source of a bound's counts: a steady clock, or a test's. Guarded
-// by its owner's mutex.
+// The one time source of a bound: its counts' time, and when a wait it
+// tells ends on a turn's clock (platform/turn.h). Its own: the steady clock
+// in memory, the database server's clock in a table, the steady clock for
+// the turns. A test's (Fijar, tests only): its moment for the counts and
+// the table alike. Guarded by its owner's mutex; a copy reads the same.
 class RelojLimite {
  public:
   using Fuente = std::function<std::chrono::system_clock::time_point()>;
@@ -112,6 +115,12 @@ class RelojLimite {
   // The test's moment as the database's local time; nullopt without one (the
   // database server's clock).
   std::optional<TDateTime> Hora() const;
+  // When a wait of `segundos` from now ends on the turns' clock (the steady
+  // clock); the clock's epoch (at once) for no wait. On a test's clock at
+  // once too: a turn's timer and its callers' deadlines run on the steady
+  // clock, which a test's moment does not move, so a turn kept back until
+  // a test's wait ended would keep the test's next attempt back in real time.
+  std::chrono::steady_clock::time_point FinEnTurno(int segundos) const;
 
  private:
   Fuente fuente_;
@@ -156,10 +165,11 @@ class CuentasEnMemoria {
 
   // Runs `f` on the counts of database `base`, the mutex held.
   void En(std::string_view base, const std::function<void(AlmacenIntentos&)>& f);
-  // The clock the counts take, and the one a database's table takes
-  // (HoraFija); an empty one restores their own.
+  // Tests only: the clock the counts take, and the one a database's table
+  // takes (Reloj().Hora()); an empty one restores their own.
   void SetReloj(RelojLimite::Fuente reloj);
-  std::optional<TDateTime> HoraFija();
+  // The clock, for a bound's table and turns to read as the counts do.
+  RelojLimite Reloj();
   // A clean slate of the memory counts and of the lote, whose counts are
   // written first (the table's counts are the database's).
   void Vaciar();

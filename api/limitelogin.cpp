@@ -1,6 +1,7 @@
 #include "api/limitelogin.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 #include "api/callcontext.h"
@@ -16,12 +17,21 @@ namespace {
 using Resultado = TIntentosAcceso::Resultado;
 using Turno = TIntentosAcceso::Turno;
 
+// RelojLimite::FinEnTurno answers on the steady clock: the turns' clock.
+static_assert(std::is_same_v<Turn::Clock, std::chrono::steady_clock>);
+
 // A name's turn: its database, kind and key (the key from everywhere).
 std::string ClaveTurno(const std::string& base, const std::vector<Llave>& llaves) { return ClaveDe(base, llaves[1]); }
 
 }  // namespace
 
 // ---------------------------------------------------------------- attempts in flight
+
+// An attempt is let through before its password is checked, and counted as
+// a failure only once the password was found wrong: the attempts in flight
+// are no failures, yet each key's are checked with its count (Decidir), so
+// of attempts at once from an address no more get their password checked
+// than its bound leaves. Counted in memory, each process its own.
 
 int LimiteLogin::EnCurso(const std::string& base, const Llave& llave) {
   std::lock_guard<std::mutex> lock(enCursoMu_);
@@ -44,6 +54,12 @@ void LimiteLogin::Terminar(const std::string& base, const std::vector<Llave>& ll
 
 // ---------------------------------------------------------------- the names' turns
 
+// A name's attempts in one process take turns, each holding the name's turn
+// from its check until its failure or success is counted, so that each is
+// judged on the counts of those before it; a name has a turn of its own, and
+// never waits behind another name's. At most kMaxClaves turns: when full,
+// those nobody holds or waits for are dropped, and while it stays full a
+// name gets none (nullptr) and is still bounded by its attempts in flight.
 std::shared_ptr<Turn> LimiteLogin::TurnoDelNombre(const std::string& clave) {
   std::lock_guard<std::mutex> lock(mu_);
   // An entry goes only while nobody holds its turn or a copy of it (an
@@ -67,6 +83,8 @@ void LimiteLogin::SoltarTurno(const std::string& clave, Turn::Clock::time_point 
   turno->ReleaseAt(hasta);
 }
 
+// Known callers go first: a turn released for later (the name's wait) is
+// theirs at once.
 Turn::Asker LimiteLogin::QuienPide(const std::string& clave, const std::string& llamante, bool conocida) {
   Turn::Asker quien{.address = llamante, .goes_first = conocida};
   std::lock_guard<std::mutex> lock(mu_);
@@ -100,19 +118,13 @@ bool LimiteLogin::Conocido(const std::string& llamante) {
   return cuando && std::chrono::steady_clock::now() - *cuando < kConocida;
 }
 
-namespace {
-
-// The end of a wait of `segundos` that the bound's own clock runs (none with
-// a clock of a test's: the turn's time is the steady clock's).
-Turn::Clock::time_point FinDeLaPausa(int segundos, bool relojPropio) {
-  if (!relojPropio || segundos <= 0) return {};
-  return Turn::Clock::now() + std::chrono::seconds(segundos);
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------- the rules
 
+// Slow a guesser down, never lock the owner out (OWASP ASVS): a name is its
+// key (ClaveNombre), a caller its address's caller key (ClaveLlamante: an
+// IPv6 address by its /64), and each key's window runs from its first
+// failure. The waits, not a lock, keep a name's failures from the callers
+// not known to it under 100 an hour (kPorNombre).
 std::vector<Llave> LimiteLogin::Llaves(Cuenta cuenta, std::string_view nombre, std::string_view direccion) {
   const std::string clave = ClaveNombre(nombre);
   return {{cuenta, clave, ClaveLlamante(direccion), kPorDireccion}, {cuenta, clave, std::string(), kPorNombre}};
@@ -120,8 +132,9 @@ std::vector<Llave> LimiteLogin::Llaves(Cuenta cuenta, std::string_view nombre, s
 
 LimiteLogin::Veredicto LimiteLogin::Decidir(AlmacenIntentos& almacen, const std::string& base,
                                             const std::vector<Llave>& llaves, bool conocida, Aviso& aviso) {
-  // From a known caller only its own failures count: the name's count from
-  // everywhere does not hold it up.
+  // From a known caller (where the name logged in within kConocida) only
+  // its own failures count: the name's count from everywhere does not hold
+  // it up, so a guesser elsewhere never keeps the owner out.
   std::vector<Llave> comprobadas(llaves.begin(), llaves.begin() + (conocida ? 1 : 2));
   for (Llave& l : comprobadas) l.enCurso = EnCurso(base, l);
   const Resultado r = almacen.Comprobar(comprobadas);
@@ -135,12 +148,19 @@ LimiteLogin::Veredicto LimiteLogin::Decidir(AlmacenIntentos& almacen, const std:
 std::optional<LimiteLogin::Veredicto> LimiteLogin::TomarTurno(Turn& turno, const std::string& clave, Cuenta cuenta,
                                                               const std::vector<Llave>& llaves, bool conocida,
                                                               Aviso& aviso) {
+  // A REST call that finds the turn taken is parked (TurnParked): it holds
+  // no worker and no waiting place of the pool until the turn is kept for
+  // it, and then runs again from its start. Outside a REST call the turn is
+  // waited for on the thread, at most until the call's deadline (FinDeEspera).
   Turn::Clock::duration falta{};
   const Turn::Outcome o =
       turno.Take(QuienPide(clave, llaves[0].direccion, conocida), Turn::kMayPark, FinDeEspera(), &falta);
   const std::string frenado = std::string(AccesoDe(cuenta)) + " frenado: espere ";
   const int espera = int(std::chrono::ceil<std::chrono::seconds>(falta).count());
   if (o == Turn::Outcome::Refused) {
+    // The name's parked calls have kPlazasNombre: past them (or while the
+    // transport is crowded) the attempt is refused, told about how long
+    // until it would have the turn (a second at least).
     aviso = {
         kLogWarning,
         frenado + std::to_string(espera) + " s; demasiados intentos a la vez" + QueCuenta(cuenta) + llaves[0].clave,
@@ -148,7 +168,8 @@ std::optional<LimiteLogin::Veredicto> LimiteLogin::TomarTurno(Turn& turno, const
     return Veredicto{.espera = espera, .conocida = conocida};
   }
   if (o == Turn::Outcome::TimedOut) {
-    // Answered at once: the attempts before it outlast what the call may wait.
+    // Answered at once, with the time left: the name's wait, or the attempts
+    // before it, outlast what the call may wait.
     aviso = {kLogWarning,
              frenado + std::to_string(espera) + " s; la espera por" + QueCuenta(cuenta) + llaves[0].clave +
                  DesdeDonde(llaves[1]) + " pasa del plazo de la llamada",
@@ -166,7 +187,15 @@ std::optional<LimiteLogin::Veredicto> LimiteLogin::TomarTurno(Turn& turno, const
 LimiteLogin::Veredicto LimiteLogin::Intentar(TIBDatabase& db, Cuenta cuenta, std::string_view nombre,
                                              std::string_view direccion, Aviso& aviso) {
   const std::vector<Llave> llaves = Llaves(cuenta, nombre, direccion);
-  TIntentosAcceso tabla(db, memoria_.HoraFija());
+  // The counts live in the database the log-in reads (the call's hotel
+  // database for web accounts, the company database for staff log-ins), in
+  // INTENTOS_ACCESO and ACCESOS_CORRECTOS, so that every service process on
+  // that database shares them and a restart keeps them; their windows run on
+  // the database server's clock. A database without those tables, or with
+  // INTENTOS_ACCESO from before addresses were counted, is counted in this
+  // process's memory instead, per database name (EnCuenta).
+  const RelojLimite reloj = memoria_.Reloj();
+  TIntentosAcceso tabla(db, reloj.Hora());
   const bool enTabla = tabla.Disponible();
   // Read before the turn, which the known go first for.
   const bool conocida = enTabla && tabla.Conocida(llaves[0]);
@@ -179,7 +208,7 @@ LimiteLogin::Veredicto LimiteLogin::Intentar(TIBDatabase& db, Cuenta cuenta, std
     Veredicto v;
     try {
       // Each time anew: the table reads the database's clock when it is made.
-      TIntentosAcceso ahora(db, memoria_.HoraFija());
+      TIntentosAcceso ahora(db, reloj.Hora());
       EnCuenta(db, ahora, memoria_, [&](AlmacenIntentos& a) {
         v = Decidir(a, db.DatabaseName, llaves, enTabla ? conocida : a.Conocida(llaves[0]), aviso);
       });
@@ -189,20 +218,29 @@ LimiteLogin::Veredicto LimiteLogin::Intentar(TIBDatabase& db, Cuenta cuenta, std
     }
     // A permitted attempt holds the turn until it ends.
     if (!turno || v.permitido) return v;
-    // Within the name's wait (its failures counted elsewhere, or its turn
-    // dropped): the turn is kept from the others until the wait ends, and
-    // the attempt asks for it again as they do (parked, or on its thread).
-    const Turn::Clock::time_point hasta = FinDeLaPausa(v.porNombre ? v.espera : 0, !memoria_.HoraFija());
+    // An attempt within the name's wait is not refused for it: it waits for
+    // the name's turn, which the failure that made the name wait released
+    // for later (Fallido), so the attempts meanwhile are judged in the order
+    // they came once the wait ends. This one found the name waiting with the
+    // turn free (its failures counted by another process, or its turn
+    // dropped): it releases the turn so itself and asks again as they do
+    // (parked, or on its thread). The waits per address stay refusals, and
+    // so do the waits on a test's clock, which end at once for the turn
+    // (RelojLimite::FinEnTurno).
+    const Turn::Clock::time_point hasta = reloj.FinEnTurno(v.porNombre ? v.espera : 0);
     SoltarTurno(clave, hasta);
     if (hasta == Turn::Clock::time_point{}) return v;
   }
 }
 
-Turn::Clock::time_point LimiteLogin::Terminando(TIBDatabase& db, const std::vector<Llave>& llaves,
+Turn::Clock::time_point LimiteLogin::Terminando(TIBDatabase& db, const RelojLimite& reloj,
+                                                const std::vector<Llave>& llaves,
                                                 const std::function<Turn::Clock::time_point(AlmacenIntentos&)>& f) {
+  // The counts themselves take no turn: the table's writers never overwrite
+  // each other (foundation/intentosacceso.h).
   Turn::Clock::time_point hasta{};
   try {
-    TIntentosAcceso tabla(db, memoria_.HoraFija());
+    TIntentosAcceso tabla(db, reloj.Hora());
     EnCuenta(db, tabla, memoria_, [&](AlmacenIntentos& a) { hasta = f(a); });
   } catch (...) {
     Terminar(db.DatabaseName, llaves);
@@ -216,7 +254,7 @@ Turn::Clock::time_point LimiteLogin::Terminando(TIBDatabase& db, const std::vect
 
 void LimiteLogin::Exito(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion) {
   const std::vector<Llave> llaves = Llaves(cuenta, nombre, direccion);
-  Terminando(db, llaves, [&](AlmacenIntentos& a) {
+  Terminando(db, memoria_.Reloj(), llaves, [&](AlmacenIntentos& a) {
     a.Exito(llaves[0]);
     return Turn::Clock::time_point{};
   });
@@ -228,17 +266,19 @@ void LimiteLogin::Fallido(TIBDatabase& db, Cuenta cuenta, std::string_view nombr
   aviso = {};
   const std::vector<Llave> llaves = Llaves(cuenta, nombre, direccion);
   // A failure that makes the name wait keeps its turn from the others until
-  // the wait ends: the attempts that come meanwhile wait for it, in order.
-  const bool relojPropio = !memoria_.HoraFija();
+  // the wait ends (Turn::ReleaseAt): the attempts that come meanwhile wait
+  // for it, in order, unless their call may not wait that long (TomarTurno).
+  const RelojLimite reloj = memoria_.Reloj();
   Resultado r;
-  const Turn::Clock::time_point hasta = Terminando(db, llaves, [&](AlmacenIntentos& a) {
+  int espera = 0;
+  const Turn::Clock::time_point hasta = Terminando(db, reloj, llaves, [&](AlmacenIntentos& a) {
     r = a.Contar(llaves);
-    return relojPropio ? FinDeLaPausa(a.Comprobar({llaves[1]}).espera, true) : Turn::Clock::time_point{};
+    espera = a.Comprobar({llaves[1]}).espera;
+    return reloj.FinEnTurno(espera);
   });
   if (r.avisar) aviso = AvisoDe(llaves[r.llave], r);
-  const auto espera = std::chrono::ceil<std::chrono::seconds>(hasta - Turn::Clock::now());
   Recordar(ClaveTurno(db.DatabaseName, llaves), llaves[0].direccion, true,
-           hasta == Turn::Clock::time_point{} ? 0 : std::max(0, int(espera.count())));
+           hasta == Turn::Clock::time_point{} ? 0 : espera);
 }
 
 void LimiteLogin::Abandonado(const TIBDatabase& db, Cuenta cuenta, std::string_view nombre,
@@ -288,6 +328,12 @@ LimiteLogin& LimiteLoginProceso() {
 
 // ---------------------------------------------------------------- as the methods use it
 
+// Made before anything writes: HacerLogin and CambioPass
+// (api/booking_clientes.cpp) and the staff log-in (api/mobile_login.cpp)
+// make theirs first, as a call parked for the name's turn runs again from
+// its start. A refusal says it is one and for how long where the method has
+// a text to say it in (Rechazo), and its line says whose failures make it
+// wait (AvisoDe).
 IntentoAcceso::IntentoAcceso(CallContext& llamada, TIBDatabase& db, Cuenta cuenta, std::string_view nombre)
     : llamada_(llamada), db_(db), cuenta_(cuenta), nombre_(nombre) {
   Aviso aviso;

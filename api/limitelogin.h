@@ -1,74 +1,33 @@
 #pragma once
 // The bound on log-in attempts: the booking site's accounts (log-in and
 // password change, by e-mail) and the staff log-in of the mobile app (by
-// user name). A name is its key (ClaveNombre, api/cuentaintentos.h), a
-// caller its address's caller key (ClaveLlamante: an IPv6 address by its
-// /64); windows run from a key's first failure.
+// user name). It slows a guesser down and never locks the owner out: per
+// name and caller 5 failures free in 15 minutes (kPorDireccion), per name
+// from every caller not known to it 10 in an hour (kPorNombre), then waits
+// that grow per failure up to a minute; a caller where the name logged in
+// within 30 days is known to it. The policy as administrators see it is in
+// docs/OPERATIONS.md ("What it does not do"); each rule's reason is where
+// limitelogin.cpp applies it.
 //
 //   IntentoAcceso intento(llamada, t.BD(), Cuenta::Web, email);  // may park the call: nothing written before it
 //   if (!intento.Permitido()) return intento.Rechazo();
 //   ... the password checked ...
 //   bien ? intento.Correcto() : intento.Fallido();
 //
-// The rules (OWASP ASVS: slow a guesser down, never lock the owner out), per
-// name:
-// - an address where the name logged in within 30 days is known to it: the
-//   name's failures from elsewhere never slow or refuse an attempt from there;
-// - per name and caller, in 15 minutes: 5 failures free, then an attempt
-//   waits from the last failure 1 s, doubled per failure up to 60 s;
-// - per name from every caller but the known ones, in an hour: 10 failures
-//   free, then waits of 1 s doubled up to 60 s (fewer than 100 failures an
-//   hour); never a lock. An attempt within this wait is not refused for it:
-//   it waits for the name's turn, which the failure that made the name wait
-//   releases for later (Turn::ReleaseAt, at the wait's end), so the attempts
-//   meanwhile are judged in the order they came once it ends; one that
-//   finds the name waiting with the turn free (the failures counted by
-//   another process) releases it so itself and waits as they do. Only an
-//   attempt whose call may not wait that long (its deadline) is refused,
-//   with the time left. With a clock of a test's (SetReloj) the turn is
-//   never released for later: its waits are refused as the address's are;
-// - an attempt is let through before its password is checked and counted as
-//   a failure only once the password was found wrong: attempts in flight are
-//   no failures. A name's attempts in one process take turns (its own turn,
-//   never behind another name's): each holds it from its check until its
-//   failure or success is counted, so of attempts at once from an address no
-//   more get their password checked than its bound leaves;
-// - a refusal says it is one and for how long ("Demasiados intentos; espere
-//   N s"), where the method has a text to say it in, and its line says whose
-//   failures make it wait.
-//
-// Where the counts live: in the database the log-in reads (the call's hotel
-// database for web accounts, the company database for staff log-ins),
-// tables INTENTOS_ACCESO and ACCESOS_CORRECTOS (foundation/intentosacceso.h),
-// so that every service process on that database shares them and a restart
-// keeps them; the windows run on the database server's clock. A database
-// without those tables, or with INTENTOS_ACCESO from before addresses were
-// counted, is counted in this process's memory instead, per database name
-// (CuentasEnMemoria). The attempts in flight are counted in memory, each
-// process its own.
-//
-// A name's turn (platform/turn.h) is taken before the password is checked,
-// and kept until the attempt's failure or success is counted. A REST call
-// that finds it taken is parked: it holds no worker and no waiting place of
-// the pool until the turn is kept for it, and then runs again from its start.
-// So nothing before an IntentoAcceso may write: HacerLogin and CambioPass
-// (api/booking_clientes.cpp) and the staff log-in (api/mobile_login.cpp)
-// make theirs first. The parked calls of one name have kPlazasNombre; past
-// them the attempt is refused as a wait of a second, saying so. Known
-// addresses go first: a turn released for later is theirs at once. Outside a
-// REST call the turn is waited for on the thread, at most until the call's
-// deadline (FinDeEspera). The counts themselves take no turn: the table's
-// writers never overwrite each other (foundation/intentosacceso.h).
+// A name's attempts take turns (platform/turn.h): each holds the name's turn
+// from its check until its failure or success is counted. A REST call that
+// finds it taken is parked (TurnParked) and runs again from its start, so
+// nothing before an IntentoAcceso may write. The counts live in the database
+// the log-in reads (foundation/intentosacceso.h), shared by every process on
+// it, or in this process's memory for a database without the tables.
 //
 // Ownership and lifetime: LimiteLoginProceso() is the process's one
 // instance, made on first use and kept until exit; others (tests) live as
 // long as their owner. The database given to a call is used during the call
-// only. Memory: the counts of CuentasEnMemoria, and at most kMaxClaves names'
-// turns (when full, turns nobody holds or waits for are dropped; while it
-// stays full a name gets none and is still bounded by its attempts in
-// flight); one entry per key with attempts in flight. Threads: any; one
-// mutex guards the turns' list, another the attempts in flight (neither held
-// while a database is read or written).
+// only. Memory: the counts of CuentasEnMemoria, at most kMaxClaves names'
+// turns, one entry per key with attempts in flight. Threads: any; one mutex
+// guards the turns' list, another the attempts in flight (neither held while
+// a database is read or written).
 #include <chrono>
 #include <functional>
 #include <limits>
@@ -126,16 +85,17 @@ class LimiteLogin {
   // Neither was known (the call failed before): the attempt counts nothing.
   void Abandonado(const TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion);
 
-  // The same counted in this object's memory alone, under no database (what
-  // a database without the tables gets, under its name).
+  // Tests only: the same counted in this object's memory alone, under no
+  // database (what a database without the tables gets, under its name),
+  // and taking no turn.
   Veredicto Intentar(Cuenta cuenta, std::string_view nombre, std::string_view direccion, Aviso& aviso);
   void Exito(Cuenta cuenta, std::string_view nombre, std::string_view direccion);
   void Fallido(Cuenta cuenta, std::string_view nombre, std::string_view direccion, Aviso& aviso);
 
-  // The time source, for tests: a clock that both the memory counts and the
-  // database's table take instead of their own (a steady clock in memory,
-  // the database server's clock); an empty one restores them. And a clean
-  // slate of the memory counts (a database's table is the database's).
+  // Tests only: a clock that the memory counts, the database's table and
+  // the names' turns take instead of their own (RelojLimite: a test's waits
+  // keep no turn back); an empty one restores them. And a clean slate of
+  // the memory counts (a database's table is the database's).
   void SetReloj(RelojLimite::Fuente reloj);
   void Vaciar();
 
@@ -166,11 +126,12 @@ class LimiteLogin {
   // What the name's turn remembers of an attempt that ended: its caller
   // failed (the name's wait now `espera` seconds) or got in.
   void Recordar(const std::string& clave, const std::string& llamante, bool fallo, int espera);
-  // Runs `f` on the counts of `db`, and then, whatever `f` did, ends the
-  // attempt in flight: counted before it leaves them, so that no other
-  // attempt finds it in neither; its turn passed on as SoltarTurno does
-  // with the moment `f` returns (the clock's epoch: at once), which it returns.
-  Turn::Clock::time_point Terminando(TIBDatabase& db, const std::vector<Llave>& llaves,
+  // Runs `f` on the counts of `db` at `reloj`'s time, and then, whatever `f`
+  // did, ends the attempt in flight: counted before it leaves them, so that
+  // no other attempt finds it in neither; its turn passed on as SoltarTurno
+  // does with the moment `f` returns (the clock's epoch: at once), which it
+  // returns.
+  Turn::Clock::time_point Terminando(TIBDatabase& db, const RelojLimite& reloj, const std::vector<Llave>& llaves,
                                      const std::function<Turn::Clock::time_point(AlmacenIntentos&)>& f);
   // The attempts in flight of each key, under its database's name.
   int EnCurso(const std::string& base, const Llave& llave);

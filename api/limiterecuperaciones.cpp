@@ -19,7 +19,7 @@ bool LimiteRecuperaciones::Recuperar(TIBDatabase& db, std::string_view email, st
                             {Cuenta::Recuperacion, clave, std::string(), kPorCorreo}};
   // Where the account logged in: the log-ins' key of that address.
   const Llave deEntrada{Cuenta::Web, clave, llamante, {}};
-  TIntentosAcceso tabla(db, memoria_.HoraFija());
+  TIntentosAcceso tabla(db, memoria_.Reloj().Hora());
   TIntentosAcceso::Resultado r;
   // No turn: the count is one step on the keys' rows, which two writers
   // never both win (foundation/intentosacceso.h), so no recovery waits for
