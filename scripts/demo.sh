@@ -203,7 +203,9 @@ watch_service_memory() {
   ( peak="$RSS_BEFORE"
     while kill -0 "$SERVICE_PID" 2>/dev/null; do
       now="$(service_rss_kb)"
-      [ -n "$now" ] && [ "$now" -gt "$peak" ] && peak="$now" && echo "$peak" >"$WORK/rss.peak"
+      # Renamed into place: ended mid-write, the watch leaves the last whole figure.
+      [ -n "$now" ] && [ "$now" -gt "$peak" ] && peak="$now" && echo "$peak" >"$WORK/rss.peak.new" &&
+        mv -f "$WORK/rss.peak.new" "$WORK/rss.peak"
       sleep 0.25
     done ) &
   RSS_WATCH=$!

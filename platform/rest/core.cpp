@@ -175,6 +175,10 @@ struct Core::QueuedCall {
   std::shared_ptr<Replier> replier;
   // Parked: its place in the turn's queue; then the turn reserved for its run again.
   std::shared_ptr<TurnTicket> ticket;
+  // A stranger's call (WorkerPool::Waiting::Stranger) runs again as one, on
+  // the strangers' workers; `caller` its caller key.
+  bool stranger = false;
+  std::string caller;
 };
 
 void Core::IdleList::PushBack(SessionRec& rec) {
@@ -347,9 +351,10 @@ void Core::Dispatch(std::shared_ptr<SessionRec> rec, Route route, Request reques
   }
   Replier& reply_to = *replier;  // the task holds it
   const bool stranger = route.checking && !(config_.KnownCaller && config_.KnownCaller(request.caller));
-  auto task = CallTask(std::make_shared<QueuedCall>(QueuedCall{
-      rec, route.cls, route.fn, std::move(route.params), std::move(request.body), std::move(request.remote_address),
-      std::move(request.proxy), std::move(request.authorization), request.via, std::move(replier), nullptr}));
+  auto task = CallTask(std::make_shared<QueuedCall>(
+      QueuedCall{rec, route.cls, route.fn, std::move(route.params), std::move(request.body),
+                 std::move(request.remote_address), std::move(request.proxy), std::move(request.authorization),
+                 request.via, std::move(replier), nullptr, stranger, request.caller}));
   if (!(here ? pool_.ReleaseWith(rec->lane, task, request.caller)
              : pool_.Submit(rec->lane, task, stranger ? WorkerPool::Waiting::Stranger : WorkerPool::Waiting::Counted,
                             request.caller))) {
@@ -444,9 +449,11 @@ void Core::Resume(QueuedCall* key) {
     if (it == parked_.end()) return;
     call = std::move(it->second);
     parked_.erase(it);
-    // Not counted: the turn's queue bounded it, and it holds the turn.
+    // Not counted: the turn's queue bounded it, and it holds the turn. A
+    // stranger's goes back to the strangers' workers.
     auto task = CallTask(call);
-    if (pool_.Submit(call->rec->lane, task, WorkerPool::Waiting::Uncounted)) return;
+    const auto kind = call->stranger ? WorkerPool::Waiting::Stranger : WorkerPool::Waiting::Uncounted;
+    if (pool_.Submit(call->rec->lane, task, kind, call->caller)) return;
   }
   call->ticket.reset();  // the pool is stopping: the turn passes on
   call->replier->Reply(TooBusy(*call->rec));

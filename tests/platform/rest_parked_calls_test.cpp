@@ -4,9 +4,12 @@
 // turn's places are answered at once, each runs again from its start when
 // its turn comes, per the client's own address (directly or named by a
 // trusted proxy); a parked call whose client has gone keeps nothing, and
-// a server that ends gives up its parked calls' places.
+// a server that ends gives up its parked calls' places; a stranger's parked
+// call runs again on the strangers' workers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -17,6 +20,7 @@
 
 #include "platform/rest/server.h"
 #include "platform/turn.h"
+#include "rest_gate.h"
 #include "restclient/https_client.h"
 
 namespace {
@@ -223,6 +227,85 @@ TEST_F(RestParkedCallsTest, AParkedCallsConnectionGivesWayAndItsPlaceGoesWithIt)
   Free();
   EXPECT_EQ(Result(first.get()), "taken");
   EXPECT_EQ(g_runs, 3);  // the one given up never ran again
+}
+
+// A stranger's call (a password check for a caller the service does not
+// know) that parked for its turn runs again as a stranger's: on a quarter of
+// the workers at most, as when it first came, however many turns come at once.
+std::array<Turn, 6>* g_turns = nullptr;
+rest_test::Gate* g_checks = nullptr;
+rest_test::Gate* g_others = nullptr;
+std::mutex g_inside_mu;
+int g_inside = 0, g_most_inside = 0;
+
+class TTurnsSvc {
+ public:
+  // Takes turn `n` as its caller, then waits at the checks' gate holding it.
+  std::string Check(int n) {
+    ++g_runs;
+    Turn& turn = (*g_turns)[size_t(n)];
+    if (turn.Take({rest::CurrentPeerAddress()}, Turn::kMayPark, Clock::now() + 20s) != Turn::Outcome::Taken)
+      return "not taken";
+    {
+      std::lock_guard lock(g_inside_mu);
+      g_most_inside = std::max(g_most_inside, ++g_inside);
+    }
+    g_checks->Pass();
+    {
+      std::lock_guard lock(g_inside_mu);
+      --g_inside;
+    }
+    turn.Release();
+    return "taken";
+  }
+  std::string Other() {
+    g_others->Pass();
+    return "other";
+  }
+};
+
+TEST(RestParkedStrangers, RunAgainOnTheStrangersWorkersOnly) {
+  constexpr int kWorkers = 8;  // two of them for strangers
+  std::array<Turn, 6> turns{Turn({}), Turn({}), Turn({}), Turn({}), Turn({}), Turn({})};
+  rest_test::Gate checks, others;
+  g_turns = &turns;
+  g_checks = &checks;
+  g_others = &others;
+  g_runs = 0;
+  g_inside = g_most_inside = 0;
+  for (Turn& t : turns) ASSERT_EQ(t.Take({"test"}, Turn::kWaitHere, Clock::now() + 1s), Turn::Outcome::Taken);
+  std::vector<std::future<Reply>> checked, other;
+  {
+    rest::Server server(rest_test::TestServerConfig(kWorkers, 2));  // no caller known: every check a stranger's
+    rest::ServerClass<TTurnsSvc> cls("TTurnsSvc");
+    cls.CheckingMethod("Check", &TTurnsSvc::Check).Method("Other", &TTurnsSvc::Other);
+    server.AddClass(cls);
+    server.Start(0);
+    auto later = [&server](std::string client, std::string path) {
+      return std::async(std::launch::async, [port = server.Port(), client, path] {
+        return Client(port, {}, client).Send("GET", "/cloud/service/TTurnsSvc/" + path);
+      });
+    };
+    for (size_t i = 0; i < turns.size(); ++i)
+      checked.push_back(later("127.0.0." + std::to_string(51 + i), "Check/" + std::to_string(i)));
+    ASSERT_TRUE(RunsReach(int(turns.size())));  // each parked for its turn
+    for (Turn& t : turns) t.Release();          // all six come at once
+    ASSERT_TRUE(checks.WaitInside(kWorkers / 4));
+    // The other workers stay free for the others' calls meanwhile.
+    for (int i = 0; i < kWorkers - kWorkers / 4; ++i)
+      other.push_back(later("127.0.0." + std::to_string(61 + i), "Other"));
+    EXPECT_TRUE(others.WaitInside(kWorkers - kWorkers / 4));
+    {
+      std::lock_guard lock(g_inside_mu);
+      EXPECT_EQ(g_most_inside, kWorkers / 4);
+    }
+    checks.Open();
+    others.Open();
+    for (auto& r : checked) EXPECT_EQ(Result(r.get()), "taken");
+    for (auto& r : other) EXPECT_EQ(Result(r.get()), "other");
+  }
+  g_turns = nullptr;
+  g_checks = g_others = nullptr;
 }
 
 }  // namespace
