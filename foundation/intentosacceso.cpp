@@ -378,8 +378,18 @@ TIntentosAcceso::Resultado TIntentosAcceso::Tomar(const std::vector<Llave>& llav
   return DarPaso(llaves, Paso::Tomar, lote);
 }
 
-// The key's name logged in from its address now.
-void TIntentosAcceso::Conocer(TIBSQL& sql, const Llave& llave) {
+// The key's name logged in from its address now. A success within a minute
+// of the one its row holds writes nothing: the address stays known as long
+// to a minute, and one user's log-ins at once (through several processes
+// too) do not all write one row, each waiting on the others' page.
+void TIntentosAcceso::Conocer(TIBQuery& q, TIBSQL& sql, const Llave& llave) {
+  Preparar(
+      q, {"SELECT 1 FROM ACCESOS_CORRECTOS", kDeLaLlave, "AND ULTIMO>DATEADD(-1 MINUTE TO CAST(:AHORA AS TIMESTAMP))"},
+      llave, {{"AHORA", SqlTimeStamp{ahora_}}})
+      .Open();
+  const bool reciente = !q.Eof();
+  q.Close();
+  if (reciente) return;
   const bool nueva = Ejecutar(sql, {"UPDATE ACCESOS_CORRECTOS SET ULTIMO=:ULTIMO", kDeLaLlave}, llave,
                               {{"ULTIMO", SqlTimeStamp{ahora_}}}) == 0;
   if (!nueva) return;
@@ -394,15 +404,15 @@ void TIntentosAcceso::Exito(const Llave& llave) {
   Escribir([&](TIBQuery& q, TIBSQL& sql) {
     const Estado cerrar = LeerEstado(q, llave);
     if (cerrar.vigente) Anotar(q, sql, llave, cerrar, Sumar(cerrar, Suma{.cerrada = true, .cierre = ahora_}, llave));
-    Conocer(sql, llave);
+    Conocer(q, sql, llave);
     return true;
   });
 }
 
 void TIntentosAcceso::Exito(const Llave& llave, TLoteIntentos& lote) {
   Leer();
-  Escribir([&](TIBQuery&, TIBSQL& sql) {
-    Conocer(sql, llave);
+  Escribir([&](TIBQuery& q, TIBSQL& sql) {
+    Conocer(q, sql, llave);
     return true;
   });
   const bool anotado = lote.Paso(

@@ -243,7 +243,7 @@ class TIntentosAcceso {
   // Deletes the rows nothing wrote for kMinutosMaximo.
   void QuitarViejas(TIBSQL& sql);
   // The key's address known to its name from now (ACCESOS_CORRECTOS).
-  void Conocer(TIBSQL& sql, const Llave& llave);
+  void Conocer(TIBQuery& q, TIBSQL& sql, const Llave& llave);
   Estado EstadoDeFila(TIBQuery& q, const Llave& llave);
   // Windows of the key that began at or before it have ended.
   TDateTime FinDeVentana(const Llave& llave) const;

@@ -351,4 +351,26 @@ TEST_F(IntentosAccesoTest, ASuccessIsKnownForThirtyDays) {
   EXPECT_EQ(t.Valor("SELECT LIST(DIRECCION_) FROM ACCESOS_CORRECTOS"), "192.0.2.3");
 }
 
+// A success within a minute of the one its address's row holds writes
+// nothing (the row's version stays); one later moves the row on.
+TEST_F(IntentosAccesoTest, ASuccessWithinAMinuteOfTheLastWritesNothing) {
+  const Llave ana = Par("ana@x.com", "192.0.2.1");
+  TIntentosAcceso(t.db, t0).Exito(ana);
+  const std::string kFila = "SELECT RDB$RECORD_VERSION || '/' || ULTIMO FROM ACCESOS_CORRECTOS";
+  struct Caso {
+    const char* que;
+    double segundos;
+    bool escrita;
+  };
+  std::string antes = t.Valor(kFila);
+  for (const Caso& c : {Caso{"30 s on", 30, false}, Caso{"59 s on", 59, false}, Caso{"61 s on", 61, true},
+                        Caso{"90 s on", 90, false}}) {
+    SCOPED_TRACE(c.que);
+    TIntentosAcceso(t.db, t0 + c.segundos * kSegundo).Exito(ana);
+    const std::string ahora = t.Valor(kFila);
+    EXPECT_EQ(ahora != antes, c.escrita) << antes << " -> " << ahora;
+    antes = ahora;
+  }
+}
+
 }  // namespace
