@@ -97,7 +97,9 @@ int LoginBDString(api::CallContext& llamada, const std::string& descripcion, con
         api::ComprobarTextos({{"login", login, 30, true}, {"password", password, 30}});
         std::unique_ptr<IModuloDatosSesion> modulo = contexto.CrearModuloDatosSesion();
         if (!modulo) throw Exception("El servicio no crea módulos de datos de sesión");
-        AbrirBaseEmpresa(contexto, *modulo, *contexto.GetConexiones()->GetElemento(id), true);
+        // The settings are read for a user let in alone (below): a wrong
+        // password reads none.
+        AbrirBaseEmpresa(contexto, *modulo, *contexto.GetConexiones()->GetElemento(id), false);
         // The attempt bound is counted in the company database, where USR
         // lives; past it the log-in is refused, saying so, before the
         // password is read. Nothing is written before the attempt: it may
@@ -126,6 +128,7 @@ int LoginBDString(api::CallContext& llamada, const std::string& descripcion, con
           intento.Correcto();
           rest::Session* sesion = llamada.Sesion();
           if (!sesion) throw Exception("La llamada no tiene sesión");
+          modulo->CargarConfiguracion();
           sesion->PutData(kClaveDescripcion, desc);
           sesion->PutData(kClaveLogin, usuario.GetLogin());
           sesion->PutData(kClavePass, pass);

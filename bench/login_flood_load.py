@@ -2,7 +2,9 @@
 """Strangers' log-ins against the service's own clients, on a running service.
 
     login_flood_load.py PORT CA_FILE [SECONDS] [COMPANY]
-    (STRANGERS=1000 in the environment: that many strangers in the flood)
+    (STRANGERS=1000 in the environment: that many strangers in the flood;
+    FLOOD_PROCESSES=N: spread over N processes, default 4; SERVICE_PID and
+    CHECK_CPU_MS, BARE_CHECK_CPU_MS: see below)
 
 Two attacks of SECONDS each (default 20), every call waiting at most 10 s:
 
@@ -19,6 +21,18 @@ Two attacks of SECONDS each (default 20), every call waiting at most 10 s:
    fast as they are answered; meanwhile the staff member and the web
    customer log in from where they logged in before, every half second.
 
+The strangers run in FLOOD_PROCESSES processes of their own: one Python
+process, its threads taking turns on one core for Python, sends fewer log-ins
+a second than the service checks. After the flood it prints the strangers'
+log-ins checked a second (answered as a wrong password, not refused by a
+bound or a wait) beside the machine's CPU-bound rate: the cores the service
+may run on over CHECK_CPU_MS, the CPU a stranger's wrong password costs the
+attempt bound (bench_login_limit's BM_LimiteFallo; BARE_CHECK_CPU_MS the same
+SQL bare through fbclient), and their ratio; then the CPU the service
+(SERVICE_PID, from /proc: its cores busy, its busiest threads, how long its
+threads waited for a core) and this script's processes used meanwhile, and
+the service's CPU per checked log-in: which of them was the limit.
+
 Prints, per caller: calls sent, answered, answered with 200 / 503 / other,
 the slowest answer, and for the log-ins those let in (within 3 s) and the
 texts of the others; then the load average. Then one verdict line per caller
@@ -28,6 +42,7 @@ his address let in 100 % within 3 s; during the guessers each owner at his
 address let in 100 % within 3 s. Exits 1 when one fails.
 """
 import json
+import multiprocessing
 import os
 import random
 import sys
@@ -36,6 +51,7 @@ import time
 import urllib.parse
 
 import app_client
+import cpu_use
 from verdict import exit_status, share, verdict
 
 PORT = int(sys.argv[1])
@@ -44,7 +60,16 @@ SECONDS = float(sys.argv[3]) if len(sys.argv) > 3 else 20.0
 COMPANY = sys.argv[4] if len(sys.argv) > 4 else "Hotel Corvana Demo"
 LIMIT = 10.0
 STRANGERS = int(os.environ.get("STRANGERS", "200"))
+FLOOD_PROCESSES = int(os.environ.get("FLOOD_PROCESSES", "4"))
+SERVICE_PID = int(os.environ.get("SERVICE_PID", "0"))
+CHECK_CPU_MS = float(os.environ.get("CHECK_CPU_MS", "0"))
+BARE_CHECK_CPU_MS = float(os.environ.get("BARE_CHECK_CPU_MS", "0"))
 seg = lambda s: urllib.parse.quote(s, safe="")
+# A wrong password's answer: the staff log-in's text, and the web log-in's 0
+# (which a refusal by the bound answers too; a stranger's random name is tried
+# once, so no bound of a name refuses it, and those of the staff half show by
+# their text whether the bounds refused any).
+WRONG_STAFF, WRONG_WEB = "Error haciendo login. Contrase\u00f1a incorrecta.", "0"
 
 
 def client(source):
@@ -74,6 +99,7 @@ class Tally:
         self.name = name
         self.lock = threading.Lock()
         self.sent = self.answered = self.ok = self.busy = self.other = self.inside = self.within3 = self.within1 = 0
+        self.checked = 0  # log-ins answered as a password checked and found wrong
         self.slowest = 0.0
         self.texts = {}
 
@@ -104,9 +130,24 @@ class Tally:
                 self.inside += 1
                 self.within3 += seconds <= 3.0
             elif login:
+                self.checked += status == 200 and text in (WRONG_STAFF, WRONG_WEB)
                 key = text[:90]
                 self.texts[key] = self.texts.get(key, 0) + 1
         return inside
+
+    FIELDS = ("sent", "answered", "ok", "busy", "other", "inside", "within3", "within1", "checked")
+
+    def state(self):
+        """Its counts, for another process's tally (add)."""
+        return {f: getattr(self, f) for f in self.FIELDS + ("slowest", "texts")}
+
+    def add(self, state):
+        with self.lock:
+            for f in self.FIELDS:
+                setattr(self, f, getattr(self, f) + state[f])
+            self.slowest = max(self.slowest, state["slowest"])
+            for text, n in state["texts"].items():
+                self.texts[text] = self.texts.get(text, 0) + n
 
     def show(self, logins=False):
         line = "%-34s sent %6d  answered %6d  200 %6d  503 %5d  other %4d  slowest %6.2f s" % (
@@ -170,30 +211,117 @@ def others(end):
     return threads, [site, gateway, app]
 
 
-def flood():
-    print("1. %d strangers' log-ins in flight for %.0f s, random names, wrong passwords" % (STRANGERS, SECONDS))
-    staff = Tally("staff member's log-ins")
-    if not staff.call(client("127.0.0.50"), staff_login("recepcion", "recepcion"), login=True):
-        print("    the staff member's first log-in failed")
-    staff = Tally("staff member's log-ins")
-    strangers = Tally("strangers' log-ins")
-    end = time.monotonic() + SECONDS
+def checked_rate(strangers, used, processes_cpu):
+    """The strangers' log-ins checked a second beside the rate the machine's
+    cores would check at the CPU a wrong password costs (CHECK_CPU_MS, as
+    bench_login_limit measures it), and the CPU the service and this script
+    used meanwhile: which of them was the limit."""
+    rate = strangers.checked / used.seconds
+    print("    checked log-ins (a wrong password's answer, no refusal): %d in %.1f s = %.0f a second, load average %.2f"
+          % (strangers.checked, used.seconds, rate, os.getloadavg()[0]))
+    cores = len(os.sched_getaffinity(SERVICE_PID or 0))
+    if CHECK_CPU_MS > 0:
+        bound = cores / (CHECK_CPU_MS / 1000.0)
+        bare = " (the same SQL bare through fbclient: %.3f ms)" % BARE_CHECK_CPU_MS if BARE_CHECK_CPU_MS > 0 else ""
+        print("    CPU-bound rate: %d cores / %.3f ms a wrong password%s = %.0f a second; checked / CPU-bound = %.3f"
+              % (cores, CHECK_CPU_MS, bare, bound, rate / bound))
+    else:
+        print("    CPU-bound rate: not known (CHECK_CPU_MS not given)")
+    if SERVICE_PID:
+        service = used.groups["service"][0]
+        print("    " + used.show("service"))
+        if strangers.checked:
+            print("    the service's CPU per checked log-in: %.3f ms (all its calls meanwhile)"
+                  % (1000.0 * service / strangers.checked))
+    mine = used.groups["load script"][0]
+    print("    the load script: %.2f cores busy (this process %.2f, those of the strangers: %s; a Python process "
+          "runs Python on one core at a time)" % ((mine + sum(processes_cpu)) / used.seconds, mine / used.seconds,
+                                                 " ".join("%.2f" % (c / used.seconds) for c in processes_cpu) or "none"))
+
+
+def strangers_in(first, count, end, tally):
+    """Threads of strangers first .. first + count - 1 (each from an address of
+    its own), calling until `end`, counted in `tally`."""
     threads = []
-    for i in range(STRANGERS):
+    for i in range(first, first + count):
         c = client("127.1.%d.%d" % (i // 200, 1 + i % 200))
 
         def work(c=c, i=i):
             name = "x%08d" % random.randrange(10 ** 8)
             path = staff_login(name, "mala") if i % 2 == 0 else web_login(name + "@example.com", "mala")
-            strangers.call(c, path, login=True)
+            tally.call(c, path, login=True)
         threads.append(until(end, work))
+    return threads
+
+
+def strangers_process(first, count, end, answer):
+    """A process of its own for some of the strangers: its tally and the CPU
+    it used, sent on `answer`."""
+    random.seed()
+    before = cpu_use.own_seconds()
+    tally = Tally("strangers' log-ins")
+    for t in strangers_in(first, count, end, tally):
+        t.join()
+    answer.send((tally.state(), cpu_use.own_seconds() - before))
+    answer.close()
+
+
+def start_strangers(end, tally):
+    """The strangers spread over FLOOD_PROCESSES processes (one Python process
+    checks fewer log-ins a second than the service: its threads share one core
+    for Python); with 1, threads of this one. A function that waits for their
+    end and returns the CPU (seconds) of each process."""
+    processes = max(1, min(FLOOD_PROCESSES, STRANGERS))
+    if processes == 1:
+        threads = strangers_in(0, STRANGERS, end, tally)
+
+        def join():
+            for t in threads:
+                t.join()
+            return []
+        return join
+    fork = multiprocessing.get_context("fork")
+    running = []
+    for p in range(processes):
+        first, last = STRANGERS * p // processes, STRANGERS * (p + 1) // processes
+        mine, theirs = fork.Pipe(duplex=False)
+        proc = fork.Process(target=strangers_process, args=(first, last - first, end, theirs), daemon=True)
+        proc.start()
+        theirs.close()
+        running.append((proc, mine))
+
+    def wait():
+        cpu = []
+        for proc, mine in running:
+            state, seconds = mine.recv()
+            tally.add(state)
+            cpu.append(seconds)
+            proc.join()
+        return cpu
+    return wait
+
+
+def flood():
+    print("1. %d strangers' log-ins in flight for %.0f s, random names, wrong passwords, from %d processes"
+          % (STRANGERS, SECONDS, max(1, min(FLOOD_PROCESSES, STRANGERS))))
+    staff = Tally("staff member's log-ins")
+    if not staff.call(client("127.0.0.50"), staff_login("recepcion", "recepcion"), login=True):
+        print("    the staff member's first log-in failed")
+    staff = Tally("staff member's log-ins")
+    strangers = Tally("strangers' log-ins")
+    watch = cpu_use.Watch({"service": [SERVICE_PID] if SERVICE_PID else [], "load script": [os.getpid()]},
+                          time.monotonic)
+    end = time.monotonic() + SECONDS
+    wait_strangers = start_strangers(end, strangers)
     time.sleep(1.0)  # the flood under way
-    more, tallies = others(end)
-    threads += more
+    threads, tallies = others(end)
     threads.append(every_half_second(end, staff, "127.0.0.50", staff_login("recepcion", "recepcion")))
     for t in threads:
         t.join()
+    processes_cpu = wait_strangers()
+    used = watch.read()
     strangers.show(True)
+    checked_rate(strangers, used, processes_cpu)
     for t in tallies:
         t.show()
     staff.show(True)

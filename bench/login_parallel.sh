@@ -14,7 +14,11 @@
 # or slowed the user (a refusal of the right password that neither explains
 # is a wrong one). The load scripts' verdict lines, the service's memory
 # through the attacks (scripts/demo.sh's judge_service_memory), then one on the
-# stop (within the 60 s systemd gives); exits 1 when one failed.
+# stop (within the 60 s systemd gives); exits 1 when one failed. The flood's
+# log-ins checked a second are printed beside the rate the machine's cores
+# would check at the CPU bench_login_limit finds a wrong password costs (run
+# for a few seconds first, when built), with the CPU the service and the load
+# script used meanwhile.
 #
 #   bench/login_parallel.sh [BUILD_DIR] [FLOOD_SECONDS]
 #   (default: build and 20; needs CorvanaSvcService and corvana_make_demo)
@@ -27,8 +31,22 @@ work="$WORK"
 pid=""
 trap 'stop_memory_watch; [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 demo_on_free_port "$build" "$work"
+# The CPU a wrong password of a stranger costs the attempt bound, and the same
+# SQL bare (bench_login_limit, when built): the flood's CPU-bound rate.
+limit_bench="$build/bench/bench_login_limit"
+if [ -x "$limit_bench" ] && "$limit_bench" --benchmark_filter='BM_LimiteFallo$|BM_BareFalloEnLote$' \
+  --benchmark_min_time=0.3 --benchmark_out="$work/limit.json" --benchmark_out_format=json >/dev/null 2>&1; then
+  read -r CHECK_CPU_MS BARE_CHECK_CPU_MS < <(python3 - "$work/limit.json" <<'PY'
+import json, sys
+ms = {b["name"]: b["cpu_time"] / 1000.0 for b in json.load(open(sys.argv[1]))["benchmarks"]}
+print("%.3f %.3f" % (ms.get("BM_LimiteFallo", 0), ms.get("BM_BareFalloEnLote", 0)))
+PY
+  )
+  export CHECK_CPU_MS BARE_CHECK_CPU_MS
+fi
 start_demo_service "$build" ""
 pid="$SERVICE_PID"
+export SERVICE_PID
 VERDICT_FAILED=""
 python3 -u bench/login_parallel_load.py "$PORT" "$PRODUCT/Cert/server.crt" || VERDICT_FAILED=1
 watch_service_memory

@@ -51,6 +51,9 @@ class IModuloDatosSesion : public ISesionDatos {
   // the caller's first statement then fails.
   virtual void AbrirBaseDatos(const std::string& host, int puerto, const std::string& ruta,
                               const std::string& prefijoCfg, bool cargarConfiguracion) = 0;
+  // Loads the hotel settings of the database AbrirBaseDatos opened (without
+  // them): what its cargarConfiguracion does, its error raised.
+  virtual void CargarConfiguracion() = 0;
   virtual TIBDatabase& GetBaseDatos() = 0;
   virtual TIBTransaction& GetTransaccion() = 0;
   virtual TIBQuery& GetQuery() = 0;

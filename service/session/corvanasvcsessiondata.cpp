@@ -126,15 +126,19 @@ void TCorvanaSvcSessionData::AbrirBaseDatos(const std::string& host, int puerto,
     componentes_.reset();
     lease_ = std::move(lease);
     componentes_ = std::make_unique<Componentes>(lease_->Database(), lease_->Transaction());
-    if (cargarConfiguracion) {
-      ConfigAlmacen = std::make_unique<TConfigAlmacen>(RutaIniComun, nullptr, &componentes_->storage);
-      ConfigAlmacen->CargarConfiguracion();
-    }
+    if (cargarConfiguracion) CargarConfiguracion();
   } catch (const EDatabaseError& e) {
     Log(kLogError, "Error abriendo BD " + host + ":" + ruta + ": " + e.what());
   } catch (const std::exception& e) {
     Log(kLogError, std::string("Error abriendo BD en la sesión: ") + e.what());
   }
+}
+
+void TCorvanaSvcSessionData::CargarConfiguracion() {
+  if (!componentes_) throw Exception("La base de datos de la sesión no se ha abierto");
+  auto config = std::make_unique<TConfigAlmacen>(RutaIniComun, nullptr, &componentes_->storage);
+  config->CargarConfiguracion();
+  ConfigAlmacen = std::move(config);
 }
 
 void TCorvanaSvcSessionData::GuardarConfiguracionSesion(rest::Session& sesion) {

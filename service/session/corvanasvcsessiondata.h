@@ -4,9 +4,10 @@
 // settings store, the call's user and the hotel settings that travel between
 // the calls of a REST session.
 //
-// Log-in call: create, AbrirBaseDatos(..., true), check the user,
-// GuardarConfiguracionSesion. Later calls: create, AbrirBaseDatos(..., false),
-// CargarConfiguracionSesion, check the user, work, commit or roll back.
+// Log-in call: create, AbrirBaseDatos(..., false), check the user, then for a
+// user let in CargarConfiguracion and GuardarConfiguracionSesion. Later
+// calls: create, AbrirBaseDatos(..., false), CargarConfiguracionSesion, check
+// the user, work, commit or roll back.
 //
 // The connection is an attachment leased from the company database's pool
 // (service/session/basesempresa.h) with the lease's transaction: a call that
@@ -40,7 +41,7 @@ class TCorvanaSvcSessionData : public IModuloDatosSesion {
   TIBDatabase CorvanaDB;
 
   // ---- members
-  std::unique_ptr<TConfigAlmacen> ConfigAlmacen;  // only after AbrirBaseDatos that loaded settings
+  std::unique_ptr<TConfigAlmacen> ConfigAlmacen;  // only once settings were loaded
   std::string RutaIniComun;                       // the common "QEWA.ini"
   // The password AbrirBaseDatos attaches with: the service's [DB Access]
   // PasswordBD when the module is made.
@@ -84,6 +85,7 @@ class TCorvanaSvcSessionData : public IModuloDatosSesion {
   // ---- IModuloDatosSesion
   void AbrirBaseDatos(const std::string& host, int puerto, const std::string& ruta, const std::string& prefijoCfg,
                       bool cargarConfiguracion) override;
+  void CargarConfiguracion() override;
   void GuardarConfiguracionSesion(rest::Session& sesion) override;
   void CargarConfiguracionSesion(rest::Session& sesion) override;
   std::string GetAjusteSesion(const std::string& nombre) const override;

@@ -15,8 +15,10 @@
 #include "foundation/stringsutils.h"
 #include "foundation/usuario.h"
 #include "mobile_test_support.h"
+#include "platform/datetime.h"
 #include "platform/errors.h"
 #include "platform/rest/session.h"
+#include "platform/servicelog.h"
 
 using api_test::ApiServer;
 using mobile_test::kBasicMobile;
@@ -158,6 +160,38 @@ TEST_F(MobileLogin, AcceptedLogInFillsTheSessionAndARefusedOneLeavesIt) {
   }
   EXPECT_TRUE(LogContiene(*api_, 2, "Corvana Mobile. Error haciendo login. Usuario o contraseña incorrectas."));
   EXPECT_TRUE(LogContiene(*api_, 0, "Login correcto. Usuario: recepcion"));
+}
+
+// The company's settings are read for a log-in let in, which takes them into
+// its session, and for no other: a wrong password (what strangers send as
+// fast as they are answered) reads none. On a company database whose settings
+// cannot be read, a wrong password is answered as one and logs nothing of the
+// settings; the right one is refused, the settings' error logged.
+TEST_F(MobileLogin, SettingsAreReadOnlyForALogInLetIn) {
+  api_->Db().ExecCommitted("DROP TABLE CONFIG");
+  TempDir carpeta;
+  InstallServiceLog(std::make_unique<TServiceLog>(carpeta.path, Now(), false));
+  struct Devolver {
+    ~Devolver() { InstallServiceLog(std::make_unique<TServiceLog>()); }
+  } devolver;
+  struct Caso {
+    const char* nombre;
+    const char* pass;
+    bool dejaEntrar;  // the password is right: the settings are read (and fail)
+  };
+  const Caso casos[] = {{"wrong password", "otra", false}, {"right password", "recepcion", true}};
+  int64_t leidas = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const Respuesta r = Resultado(Login("Hotel Sól", "recepcion", c.pass));
+    EXPECT_EQ(r.valor, -1);
+    EXPECT_EQ(r.error == "Error haciendo login. Contraseña incorrecta.", !c.dejaEntrar) << r.error;
+    bool errorDeAjustes = r.error.find("CONFIG") != std::string::npos;
+    const std::vector<LogRecord> lineas = ReadLogRecords(ServiceLog().ServiceLogPath(), leidas, 100);
+    leidas += int64_t(lineas.size());
+    for (const LogRecord& l : lineas) errorDeAjustes = errorDeAjustes || l.text.find("CONFIG") != std::string::npos;
+    EXPECT_EQ(errorDeAjustes, c.dejaEntrar);
+  }
 }
 
 // The company rows are at "0.0.0.0": while the service's own database goes
