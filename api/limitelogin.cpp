@@ -62,14 +62,16 @@ void LimiteLogin::Terminar(const std::string& base, const std::vector<Llave>& ll
 // name gets none (nullptr) and is still bounded by its attempts in flight.
 std::shared_ptr<Turn> LimiteLogin::TurnoDelNombre(const std::string& clave) {
   std::lock_guard<std::mutex> lock(mu_);
-  // An entry goes only while nobody holds its turn or a copy of it (an
-  // attempt between this and its Take), and nobody waits for it.
-  TurnoNombre* t = turnos_.Entrada(clave, TurnoNombre{}, [](const TurnoNombre& v) {
-    return !v.tomado && (!v.turno || (v.turno.use_count() == 1 && v.turno->Idle()));
-  });
+  TurnoNombre* t = turnos_.Entrada(clave, TurnoNombre{}, Suelto);
   if (!t) return nullptr;
   if (!t->turno) t->turno = std::make_shared<Turn>(kPlazasNombre);
   return t->turno;
+}
+
+// An entry goes only while nobody holds its turn or a copy of it (an
+// attempt between TurnoDelNombre and its Take), and nobody waits for it.
+bool LimiteLogin::Suelto(const TurnoNombre& v) {
+  return !v.tomado && (!v.turno || (v.turno.use_count() == 1 && v.turno->Idle()));
 }
 
 void LimiteLogin::SoltarTurno(const std::string& clave, Turn::Clock::time_point hasta) {
@@ -106,10 +108,15 @@ void LimiteLogin::Recordar(const std::string& clave, const std::string& llamante
   if (!t) return;
   if (!fallo) {
     t->fallaron.erase(llamante);
-    return;
+  } else {
+    if (t->fallaron.size() < kFallaron) t->fallaron.insert(llamante);
+    t->espera = espera;
   }
-  if (t->fallaron.size() < kFallaron) t->fallaron.insert(llamante);
-  t->espera = espera;
+  // A name that does not wait, with its turn free, keeps nothing its next
+  // attempts need: its entry goes (strangers' made-up names would each keep
+  // a turn until the map is full). Who failed on it matters only while the
+  // name waits and attempts queue for its turn.
+  if (t->espera == 0 && Suelto(*t)) turnos_.Borrar(clave);
 }
 
 bool LimiteLogin::Conocido(const std::string& llamante) {

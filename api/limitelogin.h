@@ -150,6 +150,8 @@ class LimiteLogin {
     int espera = 0;
   };
   static constexpr std::size_t kFallaron = 1024;
+  // Whether the entry may be dropped (mu_ held).
+  static bool Suelto(const TurnoNombre& v);
   MapaAcotado<TurnoNombre> turnos_{kMaxClaves};
   // When a name last logged in from each caller key (Conocido).
   MapaAcotado<std::chrono::steady_clock::time_point> conocidos_{kMaxClaves};

@@ -8,6 +8,7 @@
 // database without the tables; over HTTPS the staff log-in of the mobile app
 // and the web log-in, with passwords compared exactly.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <atomic>
 #include <chrono>
@@ -131,6 +132,25 @@ bool Fallar(LimiteLogin& limite, TIBDatabase& db, Cuenta cuenta, const std::stri
   if (!limite.Intentar(db, cuenta, nombre, direccion, aviso).permitido) return false;
   limite.Fallido(db, cuenta, nombre, direccion, aviso);
   return true;
+}
+
+// Strangers' made-up names, one wrong password each: none of them waits, and
+// none keeps a turn once its attempt ended (a name's turn held some
+// kilobytes, each kept until the names' map was full).
+TEST_F(LoginLimitDbTest, ANameThatDoesNotWaitKeepsNoTurnOnceItsAttemptEnded) {
+  LimiteLogin limite;
+  constexpr int kNombres = 400;
+  auto fallar = [&](int desde) {
+    for (int i = desde; i < desde + kNombres; ++i)
+      ASSERT_TRUE(Fallar(limite, t.db, Cuenta::Personal, std::string("x").append(std::to_string(i)), "198.51.100.7"));
+  };
+  fallar(0);  // the statements and the lote's first batch, before the count
+  TLoteIntentos::EscribirTodos();
+  const std::size_t antes = mallinfo2().uordblks;
+  fallar(kNombres);
+  TLoteIntentos::EscribirTodos();  // its counts written, as within a second
+  const std::size_t despues = mallinfo2().uordblks;
+  EXPECT_LT(despues, antes + kNombres * 512) << "bytes per name: " << (double(despues) - double(antes)) / kNombres;
 }
 
 // Two service processes on one database, each with its own bound and its
