@@ -25,9 +25,10 @@
 // instance, made on first use and kept until exit; others (tests) live as
 // long as their owner. The database given to a call is used during the call
 // only. Memory: the counts of CuentasEnMemoria, at most kMaxClaves names'
-// turns, one entry per key with attempts in flight. Threads: any; one mutex
-// guards the turns' list, another the attempts in flight (neither held while
-// a database is read or written).
+// turns (a name that does not wait keeps its turn only while an attempt
+// holds or waits for it), one entry per key with attempts in flight.
+// Threads: any; one mutex guards the turns' list, another the attempts in
+// flight (neither held while a database is read or written).
 #include <chrono>
 #include <functional>
 #include <limits>
