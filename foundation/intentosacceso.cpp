@@ -33,8 +33,8 @@ S& Preparar(S& s, SqlLines lineas, const TIntentosAcceso::Llave& llave, SqlParam
   return s;
 }
 
-bool Abrir(TIBQuery& q, SqlLines lineas, const TIntentosAcceso::Llave& llave) {
-  Preparar(q, lineas, llave).Open();
+bool Abrir(TIBQuery& q, SqlLines lineas, const TIntentosAcceso::Llave& llave, SqlParams mas = {}) {
+  Preparar(q, lineas, llave, mas).Open();
   return !q.Eof();
 }
 
@@ -383,11 +383,9 @@ TIntentosAcceso::Resultado TIntentosAcceso::Tomar(const std::vector<Llave>& llav
 // to a minute, and one user's log-ins at once (through several processes
 // too) do not all write one row, each waiting on the others' page.
 void TIntentosAcceso::Conocer(TIBQuery& q, TIBSQL& sql, const Llave& llave) {
-  Preparar(
+  const bool reciente = Abrir(
       q, {"SELECT 1 FROM ACCESOS_CORRECTOS", kDeLaLlave, "AND ULTIMO>DATEADD(-1 MINUTE TO CAST(:AHORA AS TIMESTAMP))"},
-      llave, {{"AHORA", SqlTimeStamp{ahora_}}})
-      .Open();
-  const bool reciente = !q.Eof();
+      llave, {{"AHORA", SqlTimeStamp{ahora_}}});
   q.Close();
   if (reciente) return;
   const bool nueva = Ejecutar(sql, {"UPDATE ACCESOS_CORRECTOS SET ULTIMO=:ULTIMO", kDeLaLlave}, llave,
