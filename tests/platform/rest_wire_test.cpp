@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <array>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -393,10 +394,12 @@ TEST(RestWireMemoryTest, AGiveBackReachesTheTopOfEachThreadsArena) {
     };
     constexpr size_t kBlock = 48 * 1024;
     std::thread thread([&] {
-      std::vector<void*> blocks;
-      for (int i = 0; i < 60; ++i) {
-        blocks.push_back(std::malloc(kBlock));
-        std::memset(blocks.back(), 1, kBlock);
+      // On the stack: a growing vector's buffers would lie between the blocks
+      // and keep them from the arena's top until the thread's exit freed them.
+      std::array<void*, 60> blocks;
+      for (void*& b : blocks) {
+        b = std::malloc(kBlock);
+        std::memset(b, 1, kBlock);
       }
       for (void* b : blocks) std::free(b);  // some 2.8 MB free at the top of this thread's arena
       go(1);
