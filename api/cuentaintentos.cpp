@@ -236,6 +236,12 @@ class CuentasEnMemoria::Vista : public AlmacenIntentos {
       ++c->fallos;
       c->ultimo = ahora;
       if (!r.avisar && llaves[i].limite.EmpiezaFreno(c->fallos)) r = {.llave = i, .avisar = true, .fallos = c->fallos};
+      if (i + 1 == llaves.size()) {
+        const Limite& l = llaves[i].limite;
+        const TIntentosAcceso::Juicio j =
+            TIntentosAcceso::Juzgar(l, c->fallos, 0, 0, Segundos(c->inicio + std::chrono::minutes(l.minutos) - ahora));
+        r.esperaTras = j.turno == Turno::Concedido ? 0 : j.espera;
+      }
     }
     return r;
   }

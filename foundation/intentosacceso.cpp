@@ -244,11 +244,16 @@ TIntentosAcceso::Resultado TIntentosAcceso::Decidir(const std::vector<Llave>& ll
     if (j.turno != Turno::Concedido) return Resultado{j.turno, i, false, e.fallos, j.espera};
   }
   Resultado r;
-  for (std::size_t i = 0; i < llaves.size() && paso != Paso::Comprobar; ++i) {
+  if (paso == Paso::Comprobar || llaves.empty()) return r;
+  for (std::size_t i = 0; i < llaves.size(); ++i) {
     cambios[i].fallo = true;
     const int fallos = estados[i].fallos + 1;
     if (!r.avisar && llaves[i].limite.EmpiezaFreno(fallos)) r = Resultado{Turno::Concedido, i, true, fallos, 0};
   }
+  const Estado tras = Aplicar(estados.back(), cambios.back());
+  const Juicio j =
+      Juzgar(llaves.back().limite, tras.fallos, 0, 0, (tras.inicio - FinDeVentana(llaves.back())) / kSegundo);
+  r.esperaTras = j.turno == Turno::Concedido ? 0 : j.espera;
   return r;
 }
 

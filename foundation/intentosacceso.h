@@ -139,6 +139,10 @@ class TIntentosAcceso {
     bool avisar = false;
     int fallos = 0;  // that key's failures in its window (refused, or brought to a slowing count)
     int espera = 0;  // refused: seconds until the key lets an attempt through (at least 1)
+    // Counted: the wait the last key (callers put the name's from every
+    // caller last) holds once the attempt is counted, as a check of it at
+    // that moment would say; 0 for none.
+    int esperaTras = 0;
   };
 
   // What a key makes of one more attempt: `fallos` counted in its running

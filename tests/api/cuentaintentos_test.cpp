@@ -7,11 +7,14 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "api/cuentaintentos.h"
 #include "api/fallosdireccion.h"
 #include "api/limitecredenciales.h"
 #include "api/limitelogin.h"
 #include "api/limiterecuperaciones.h"
+#include "platform/datetime.h"
 #include "support/testdb.h"
 
 namespace {
@@ -116,6 +119,62 @@ TEST(CallerKey, EveryBoundCountsTheAddressesOfOneSlash64AsOneCallerAndAMappedIpv
       for (int i = 0; i < cota.veces; ++i) cota.hacer(c, nombre, g.desde[i % 3]);
       EXPECT_EQ(cota.retenida(c, nombre, g.sonda), g.unLlamante);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A failure counted says the wait its last key (the name's from every
+// caller) then holds, as a check of that key at the same moment says: in
+// memory, in the table through the bound's lote, and in the table at once.
+TEST(CountedWait, ACountSaysTheWaitACheckOfItsLastKeySays) {
+  const Clock::time_point now = Clock::now();
+  // Slows from 3 failures: 1 s, doubled per failure up to 8 s.
+  const api::Limite slowing{1000, 3, 1, 8, 60};
+  const int waits[] = {0, 0, 1, 2, 4, 8, 8};  // after the 1st, 2nd ... failure
+  TestDb t;
+  api::CuentasEnMemoria memoria;
+  memoria.SetReloj([now] { return now; });
+  using Step = std::function<TIntentosAcceso::Resultado(api::AlmacenIntentos&)>;
+  struct Store {
+    const char* name;
+    std::function<TIntentosAcceso::Resultado(const Step&)> run;
+  };
+  const Store stores[] = {
+      {"memory",
+       [&](const Step& step) {
+         TIntentosAcceso::Resultado r;
+         memoria.En("base", [&](api::AlmacenIntentos& a) { r = step(a); });
+         return r;
+       }},
+      {"table through the lote",
+       [&](const Step& step) {
+         TIntentosAcceso tabla(t.db, memoria.Reloj().Hora());
+         TIntentosAcceso::Resultado r;
+         api::EnCuenta(t.db, tabla, memoria, [&](api::AlmacenIntentos& a) { r = step(a); });
+         return r;
+       }},
+  };
+  for (const Store& store : stores) {
+    SCOPED_TRACE(store.name);
+    const std::vector<api::Llave> llaves = {{Cuenta::Web, std::string(store.name), "192.0.2.9", slowing},
+                                            {Cuenta::Web, std::string(store.name), "", slowing}};
+    for (int wait : waits) {
+      const TIntentosAcceso::Resultado counted = store.run([&](api::AlmacenIntentos& a) { return a.Contar(llaves); });
+      const TIntentosAcceso::Resultado checked =
+          store.run([&](api::AlmacenIntentos& a) { return a.Comprobar({llaves[1]}); });
+      EXPECT_EQ(counted.esperaTras, wait);
+      EXPECT_EQ(checked.espera, wait);
+    }
+  }
+  // The table's step at once, with no lote, the same.
+  const api::Llave nombre{Cuenta::Web, "at once", "", slowing};
+  for (int wait : waits) {
+    const TDateTime hora = EncodeDateTime(2026, 3, 10, 9, 30, 0);
+    EXPECT_EQ(TIntentosAcceso(t.db, hora).Contar({nombre}).esperaTras, wait);
+    EXPECT_EQ(TIntentosAcceso(t.db, hora).Comprobar({nombre}).espera, wait);
+  }
 }
 
 }  // namespace
