@@ -1,6 +1,7 @@
 #include "api/limitelogin.h"
 
 #include <algorithm>
+#include <chrono>
 #include <type_traits>
 #include <utility>
 
@@ -19,6 +20,10 @@ using Turno = TIntentosAcceso::Turno;
 
 // RelojLimite::FinEnTurno answers on the steady clock: the turns' clock.
 static_assert(std::is_same_v<Turn::Clock, std::chrono::steady_clock>);
+
+// How long the database's clock, once read, stands for now: a few
+// milliseconds, against waits of whole seconds.
+constexpr std::chrono::milliseconds kRelojVigente{5};
 
 // A name's turn: its database, kind and key (the key from everywhere).
 std::string ClaveTurno(const std::string& base, const std::vector<Llave>& llaves) { return ClaveDe(base, llaves[1]); }
@@ -202,21 +207,28 @@ LimiteLogin::Veredicto LimiteLogin::Intentar(TIBDatabase& db, Cuenta cuenta, std
   // INTENTOS_ACCESO from before addresses were counted, is counted in this
   // process's memory instead, per database name (EnCuenta).
   const RelojLimite reloj = memoria_.Reloj();
-  TIntentosAcceso tabla(db, reloj.Hora());
-  const bool enTabla = tabla.Disponible();
+  std::optional<TIntentosAcceso> tabla(std::in_place, db, reloj.Hora());
+  auto leida = std::chrono::steady_clock::now();
+  const bool enTabla = tabla->Disponible();
   // Read before the turn, which the known go first for.
-  const bool conocida = enTabla && tabla.Conocida(llaves[0]);
+  const bool conocida = enTabla && tabla->Conocida(llaves[0]);
   const std::string clave = ClaveTurno(db.DatabaseName, llaves);
   const std::shared_ptr<Turn> turno = TurnoDelNombre(clave);
   for (;;) {
     aviso = {};
     if (turno)
       if (std::optional<Veredicto> no = TomarTurno(*turno, clave, cuenta, llaves, conocida, aviso)) return *no;
+    // The table reads the database's clock once, when first asked: the
+    // moment read before the turn is still now when the turn came at once
+    // (one statement less for nearly every attempt); after a wait it is read
+    // anew.
+    if (std::chrono::steady_clock::now() - leida > kRelojVigente) {
+      leida = std::chrono::steady_clock::now();
+      tabla.emplace(db, reloj.Hora());
+    }
     Veredicto v;
     try {
-      // Each time anew: the table reads the database's clock when it is made.
-      TIntentosAcceso ahora(db, reloj.Hora());
-      EnCuenta(db, ahora, memoria_, [&](AlmacenIntentos& a) {
+      EnCuenta(db, *tabla, memoria_, [&](AlmacenIntentos& a) {
         v = Decidir(a, db.DatabaseName, llaves, enTabla ? conocida : a.Conocida(llaves[0]), aviso);
       });
     } catch (...) {
@@ -280,7 +292,7 @@ void LimiteLogin::Fallido(TIBDatabase& db, Cuenta cuenta, std::string_view nombr
   int espera = 0;
   const Turn::Clock::time_point hasta = Terminando(db, reloj, llaves, [&](AlmacenIntentos& a) {
     r = a.Contar(llaves);
-    espera = a.Comprobar({llaves[1]}).espera;
+    espera = r.esperaTras;  // the name's key is the last
     return reloj.FinEnTurno(espera);
   });
   if (r.avisar) aviso = AvisoDe(llaves[r.llave], r);
