@@ -151,7 +151,7 @@ const char* AccesoDe(Cuenta cuenta) { return TextosDe(cuenta).acceso; }
 const char* QueCuenta(Cuenta cuenta) { return TextosDe(cuenta).que; }
 
 std::chrono::steady_clock::time_point FinDeEspera() {
-  return CallDeadline::Current().value_or(std::chrono::steady_clock::now() + std::chrono::seconds(10));
+  return CallDeadline::Current().value_or(std::chrono::steady_clock::now() + std::chrono::seconds(10)) - kTrasLaEspera;
 }
 
 Instante RelojLimite::Ahora() const {

@@ -98,8 +98,13 @@ const char* QueCuenta(Cuenta cuenta);
 std::string DesdeDonde(const Llave& llave);
 
 // Until when a wait of a bound may last: the call's deadline
-// (platform/deadline.h), 10 seconds outside a call.
+// (platform/deadline.h), 10 seconds outside a call, less kTrasLaEspera.
 std::chrono::steady_clock::time_point FinDeEspera();
+// What an attempt keeps of its call for after its wait: its password checked
+// and counted, and the answer sent. A wait that ends within it of the
+// deadline is told at once; held to its end, the call would find its turn
+// a moment too late and be told to wait a second.
+inline constexpr std::chrono::seconds kTrasLaEspera{2};
 
 // The one time source of a bound: its counts' time, and when a wait it
 // tells ends on a turn's clock (platform/turn.h). Its own: the steady clock

@@ -8,6 +8,7 @@
 #include "api/callcontext.h"
 #include "api/fallosdireccion.h"
 #include "foundation/svccontext.h"
+#include "platform/addresslist.h"
 #include "platform/db/ibx.h"
 #include "platform/servicelog.h"
 
@@ -91,12 +92,16 @@ void LimiteLogin::SoltarTurno(const std::string& clave, Turn::Clock::time_point 
 }
 
 // Known callers go first: a turn released for later (the name's wait) is
-// theirs at once.
+// theirs at once. Of the others, a caller goes with those that failed when
+// it did, or a neighbour of its did (its /24, an IPv6 /48): a guesser's next
+// address is most often a neighbour of his last, and a newcomer from
+// elsewhere, such as the owner's new phone, goes before it. A guesser
+// rotating across networks is told from the owner by nothing a call shows.
 Turn::Asker LimiteLogin::QuienPide(const std::string& clave, const std::string& llamante, bool conocida) {
   Turn::Asker quien{.address = llamante, .goes_first = conocida};
   std::lock_guard<std::mutex> lock(mu_);
   if (const TurnoNombre* t = turnos_.Buscar(clave)) {
-    quien.failed = t->fallaron.count(llamante) > 0;
+    quien.failed = t->fallaron.count(llamante) > 0 || t->redes.count(NetworkKey(llamante)) > 0;
     quien.each = std::chrono::seconds(t->espera);
   }
   return quien;
@@ -113,8 +118,10 @@ void LimiteLogin::Recordar(const std::string& clave, const std::string& llamante
   if (!t) return;
   if (!fallo) {
     t->fallaron.erase(llamante);
+    t->redes.erase(NetworkKey(llamante));
   } else {
     if (t->fallaron.size() < kFallaron) t->fallaron.insert(llamante);
+    if (t->redes.size() < kFallaron) t->redes.insert(NetworkKey(llamante));
     t->espera = espera;
   }
   // A name that does not wait, with its turn free, keeps nothing its next

@@ -144,10 +144,11 @@ class LimiteLogin {
   struct TurnoNombre {
     std::shared_ptr<Turn> turno;
     bool tomado = false;  // held by an attempt
-    // The callers that failed on the name while its turn was kept (kFallaron
-    // at most: past it, those that came last count as fresh), and the
-    // name's wait after its last failure, in seconds.
-    std::unordered_set<std::string> fallaron;
+    // The callers that failed on the name while its turn was kept, and
+    // their networks (NetworkKey; kFallaron at most each: past it, those
+    // that came last count as fresh), and the name's wait after its last
+    // failure, in seconds.
+    std::unordered_set<std::string> fallaron, redes;
     int espera = 0;
   };
   static constexpr std::size_t kFallaron = 1024;

@@ -68,6 +68,16 @@ std::string CallerKey(std::string_view address) {
   return a ? a->CallerKey() : std::string(address);
 }
 
+std::string NetworkKey(std::string_view caller_key) {
+  std::string_view text = caller_key;
+  if (text.ends_with("/64")) text.remove_suffix(3);
+  std::optional<IpAddress> a = ReadIpAddress(text);
+  if (!a) return std::string(caller_key);
+  // IPv4 lies in the last 4 bytes: its /24 keeps 3 of them; IPv6's /48, 6 bytes.
+  std::fill(a->bytes.begin() + (a->v4 ? 15 : 6), a->bytes.end(), uint8_t(0));
+  return a->Text() + (a->v4 ? "/24" : "/48");
+}
+
 AddressList::AddressList(std::string_view list) {
   while (!list.empty()) {
     const size_t comma = list.find_first_of(",;");

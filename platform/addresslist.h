@@ -50,6 +50,12 @@ std::optional<IpAddress> ReadIpAddress(std::string_view text);
 // that reads as no address (a call made by hand: "") is its own key.
 std::string CallerKey(std::string_view address);
 
+// The network a caller key (CallerKey) lies in: an IPv4 address's /24
+// ("10.1.2.0/24"), an IPv6 /64's /48 ("2001:db8:1::/48"); a key that reads
+// as no address is its own. Never a bound's key: it only tells one caller's
+// neighbours, as a guesser's next address is, from a newcomer elsewhere.
+std::string NetworkKey(std::string_view caller_key);
+
 class AddressList {
  public:
   AddressList() = default;

@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "foundation/stringsutils.h"
 #include "mobile_test_support.h"
 #include "platform/deadline.h"
+#include "platform/turn.h"
 #include "support/a_la_vez.h"
 #include "support/child_process.h"
 #include "support/testdb.h"
@@ -385,9 +388,11 @@ TEST_F(LoginLimitDbTest, ANamesFailuresFromEverNewAddressesAreAtMostAHundredAnHo
 
 // On the bound's own clock, a name that waits after 11 failures from new
 // addresses: an attempt from another new address waits for the name's turn
-// until the wait ends when its call may wait that long, and is refused at
-// once, saying how long, when it may not; the known address is let through
-// at once.
+// until the wait ends when its call may wait that long and still check the
+// password after it, and is refused at once, saying how long, when it may
+// not (a call ending a moment after the wait, too: held to its end, it
+// would be told to wait a second); the known address is let through at
+// once.
 TEST_F(LoginLimitDbTest, WithinTheNamesWaitAnAttemptWaitsForItsEndWhenItsCallMayAndIsToldHowLongWhenNot) {
   LimiteLogin limite;
   limite.Exito(t.db, Cuenta::Web, "ana@x.com", "192.0.2.200");
@@ -399,17 +404,22 @@ TEST_F(LoginLimitDbTest, WithinTheNamesWaitAnAttemptWaitsForItsEndWhenItsCallMay
     const char* nombre;
     const char* direccion;
     std::chrono::milliseconds plazo;  // of the call
+    bool trasFin;                     // `plazo` counts from the wait's end, not from now
     bool permitido;
     bool alFin;  // answered at the wait's end, not at once
   };
+  using std::chrono::milliseconds;
   const Caso casos[] = {
-      {"a new address, its call may wait half a second", "198.51.100.1", std::chrono::milliseconds(500), false, false},
-      {"the known address", "192.0.2.200", std::chrono::milliseconds(500), true, false},
-      {"a new address, its call may wait 10 s", "198.51.100.2", std::chrono::milliseconds(10000), true, true},
+      {"a new address, its call may wait half a second", "198.51.100.1", milliseconds(500), false, false, false},
+      {"the known address", "192.0.2.200", milliseconds(500), false, true, false},
+      {"a new address, its call ending just after the wait", "198.51.100.3", milliseconds(300), true, false, false},
+      {"a new address, its call may wait 10 s", "198.51.100.2", milliseconds(10000), false, true, true},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    CallDeadline plazo(c.plazo);
+    CallDeadline plazo(c.trasFin
+                           ? std::chrono::duration_cast<milliseconds>(fin - std::chrono::steady_clock::now()) + c.plazo
+                           : c.plazo);
     api::Aviso aviso;
     const LimiteLogin::Veredicto v = limite.Intentar(t.db, Cuenta::Web, "ana@x.com", c.direccion, aviso);
     const auto ahora = std::chrono::steady_clock::now();
@@ -421,6 +431,62 @@ TEST_F(LoginLimitDbTest, WithinTheNamesWaitAnAttemptWaitsForItsEndWhenItsCallMay
       EXPECT_LE(v.espera, LimiteLogin::kPorNombre.Pausa(fallos));
       EXPECT_NE(aviso.texto.find("espere " + std::to_string(v.espera) + " s"), std::string::npos) << aviso.texto;
     }
+  }
+}
+
+// A name that waits after failures from one network: of two REST calls
+// parked for its turn, a newcomer from elsewhere (the owner's new phone)
+// has it before a new address among those that failed (a guesser's next
+// one); two newcomers have it in the order they came.
+TEST_F(LoginLimitDbTest, ANewcomerGoesBeforeANeighbourOfThoseThatFailedOnTheName) {
+  struct Caso {
+    const char* nombre;
+    const char* fallaron;  // the failures' addresses, this and a number after it
+    const char* vecino;    // parked first
+    const char* nuevo;     // parked next
+    const char* primero;
+  };
+  const Caso casos[] = {
+      {"an IPv4 neighbour", "10.0.0.", "10.0.0.50", "198.51.100.7", "198.51.100.7"},
+      {"an IPv6 neighbour", "2001:db8:1:", "2001:db8:1:ff::1", "2001:db8:2::1", "2001:db8:2::1"},
+      {"no neighbour: in the order they came", "10.0.0.", "10.0.1.50", "198.51.100.7", "10.0.1.50"},
+  };
+  LimiteLogin limite;
+  int n = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string nombre = "ana" + std::to_string(++n) + "@x.com";
+    const bool v6 = std::string_view(c.fallaron).find(':') != std::string_view::npos;
+    for (int i = 0; i < LimiteLogin::kPorNombre.Desde() + 1; ++i)
+      ASSERT_TRUE(Fallar(limite, t.db, Cuenta::Web, nombre, c.fallaron + std::to_string(i) + (v6 ? "::1" : "")));
+    std::mutex mu;
+    std::vector<std::string> orden;
+    std::vector<std::shared_ptr<TurnTicket>> tickets;
+    for (const char* direccion : {c.vecino, c.nuevo}) {
+      MayPark scope;
+      api::Aviso aviso;
+      try {
+        limite.Intentar(t.db, Cuenta::Web, nombre, direccion, aviso);
+        FAIL() << direccion << " not parked: " << aviso.texto;
+      } catch (const TurnParked& p) {
+        p.ticket->OnReady([&mu, &orden, d = std::string(direccion)] {
+          std::lock_guard<std::mutex> lock(mu);
+          orden.push_back(d);
+        });
+        tickets.push_back(p.ticket);
+      }
+    }
+    for (int i = 0; i < 400; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::lock_guard<std::mutex> lock(mu);
+      if (!orden.empty()) break;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      ASSERT_FALSE(orden.empty());
+      EXPECT_EQ(orden.front(), c.primero);
+    }
+    for (auto& ticket : tickets) ticket->Cancel();
   }
 }
 

@@ -117,4 +117,24 @@ TEST(AddressList, AnIpv6CallerIsItsSlash64) {
   EXPECT_EQ(CallerKey("::ffff:10.1.2.3"), "10.1.2.3");
 }
 
+// The network of a caller key: an IPv4 address's /24, an IPv6 /64's /48.
+TEST(AddressList, ACallersNetworkIsItsSlash24OrSlash48) {
+  struct Case {
+    const char* address;
+    const char* network;
+  };
+  const Case cases[] = {
+      {"10.1.2.3", "10.1.2.0/24"},
+      {"::ffff:10.1.2.250", "10.1.2.0/24"},
+      {"2001:db8:1:2:3:4:5:6", "2001:db8:1::/48"},
+      {"2001:db8:1:ffff::9", "2001:db8:1::/48"},
+      {"unknown", "unknown"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    EXPECT_EQ(NetworkKey(CallerKey(c.address)), c.network);
+  }
+}
+
 }  // namespace
