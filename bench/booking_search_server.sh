@@ -48,7 +48,8 @@ run_load() {
   local load=$! pid=""
   if [ -n "${SERVICE_CPUS:-}" ]; then
     while kill -0 "$load" 2>/dev/null && [ -z "$pid" ]; do
-      pid="$(sed -n 's/^serving the season hotel in process \([0-9]*\).*/\1/p' "$out")"
+      # (the program may not have made its output file yet)
+      pid="$(sed -n 's/^serving the season hotel in process \([0-9]*\).*/\1/p' "$out" 2>/dev/null || true)"
       [ -n "$pid" ] || sleep 0.2
     done
     [ -z "$pid" ] || taskset -a -p -c "$SERVICE_CPUS" "$pid" >/dev/null
