@@ -35,8 +35,8 @@ WorkerPool::~WorkerPool() {
   {
     std::lock_guard lock(mu_);
     stopping_ = true;
-    WakeAll();
   }
+  cv_.notify_all();
   for (auto& t : threads_) t.join();
 }
 
@@ -65,8 +65,8 @@ int WorkerPool::OnEachWorker(std::function<void()> fn) {
     std::lock_guard lock(mu_);
     each_ = std::move(fn);
     ++each_round_;
-    WakeAll();  // the sleepers run it and sleep again
   }
+  cv_.notify_all();  // the sleepers run it and sleep again
   return int(threads_.size());
 }
 
@@ -75,15 +75,8 @@ void WorkerPool::WakeIfNeeded() {
   const int coming = woken_ + spinning_;
   if (runnable_.load(std::memory_order_relaxed) > coming && sleeping_ > woken_) {
     ++woken_;
-    Sleeper* last = sleepers_.back();
-    sleepers_.pop_back();
-    last->woken = true;
-    last->cv.notify_one();
+    cv_.notify_one();
   }
-}
-
-void WorkerPool::WakeAll() {
-  for (Sleeper* s : sleepers_) s->cv.notify_one();
 }
 
 bool WorkerPool::SpinWhileEmpty() {
@@ -340,7 +333,6 @@ void WorkerPool::Work() {
   // that is idle or gets a call now and then sleeps between calls.
   int credito = 0;
   unsigned seen = 0;  // the last OnEachWorker round this worker ran
-  Sleeper me;
   for (;;) {
     Lane* lane = nullptr;
     while (!(lane = NextLane())) {
@@ -366,15 +358,9 @@ void WorkerPool::Work() {
       may_spin = false;
       ++sleeping_;
       const auto dormido = Clock::now();
-      me.woken = false;
-      sleepers_.push_back(&me);
-      me.cv.wait(lock);
+      cv_.wait(lock);
       --sleeping_;
-      if (me.woken) {
-        --woken_;
-      } else {  // by WakeAll, or spuriously: still among the sleepers
-        sleepers_.erase(std::find(sleepers_.begin(), sleepers_.end(), &me));
-      }
+      if (woken_ > 0) --woken_;
       if (runnable_.load(std::memory_order_relaxed) > 0 && Clock::now() - dormido < kSpin)
         credito = std::min(credito + 1, kMaxSpinCredit);
     }

@@ -12,9 +12,7 @@
 // worker costs more than a short call, so a worker that has just finished a
 // task watches the queue for up to 200 us before it sleeps (two at most at a
 // time), and a sleeper is woken only when no idle worker is already on its
-// way to the queue: the one that fell asleep last, so that calls coming one
-// at a time keep to one worker, its caches and malloc arena warm and its
-// watch earned (a condition variable would wake the one asleep longest).
+// way to the queue.
 //
 // How the workers and the waiting places are shared (the service's one rule
 // for its tables, platform/shares.h), by kind of call and by caller (a
@@ -187,7 +185,6 @@ class WorkerPool {
 
   void Work();
   void WakeIfNeeded();  // with mu_ held
-  void WakeAll();       // with mu_ held: every sleeper
   // With mu_ held: `lane`, whose head task is to start next, at the tail of
   // its caller's ready lanes; and the next lane a worker may start (null:
   // none), its caller's turn passed to the next caller.
@@ -216,14 +213,8 @@ class WorkerPool {
   static constexpr std::chrono::microseconds kSpin{200};
   static constexpr int kMaxSpinCredit = 4;
 
-  // A worker asleep, waiting on a condition of its own.
-  struct Sleeper {
-    std::condition_variable cv;
-    bool woken = false;  // taken off sleepers_ by WakeIfNeeded
-  };
-
   std::mutex mu_;
-  std::vector<Sleeper*> sleepers_;                   // the one that fell asleep last at the back
+  std::condition_variable cv_;
   std::unordered_map<std::string, Caller> callers_;  // holding places or ready lanes
   std::array<Round, 2> rounds_;                      // as Caller::ready
   bool strangers_next_ = false;                      // whose turn it is when both kinds wait
@@ -239,7 +230,7 @@ class WorkerPool {
   std::chrono::steady_clock::time_point full_logged_{};  // the last FullLine
   std::string full_line_;                                // FullLine's, until it is written without mu_
   int idle_ = 0;                                         // workers not running a task
-  int sleeping_ = 0;                                     // workers in sleepers_ or just out of it
+  int sleeping_ = 0;                                     // workers waiting on cv_
   int woken_ = 0;                                        // notified and not yet back at the queue
   bool stopping_ = false;
   std::function<void()> each_;  // OnEachWorker's, for workers whose `seen` is behind each_round_

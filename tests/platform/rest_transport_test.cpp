@@ -21,7 +21,6 @@
 #include <future>
 #include <memory>
 #include <thread>
-#include <vector>
 
 #include "platform/errors.h"
 #include "platform/rest/body.h"
@@ -962,35 +961,6 @@ TEST(RestWaitingPlaces, StrangersTakeNoPlaceAndAQuarterOfTheWorkersAtMost) {
   }
   EXPECT_EQ(most_strangers, kWorkers / 4);
   EXPECT_EQ(others_run, 20);
-}
-
-// Calls that come one at a time, each after the last worker fell asleep, run
-// on that worker rather than on each sleeper in turn (its caches and its
-// malloc arena warm; its watch of the queue earned by its own calls). A
-// worker held up on its way to sleep may let another take one call: a few
-// threads at most, never the whole pool.
-TEST(RestWorkerPool, CallsComingOneAtATimeRunOnTheWorkerThatRanTheLast) {
-  using rest::detail::WorkerPool;
-  constexpr int kWorkers = 8, kCalls = 12;
-  std::mutex mu;
-  std::condition_variable cv;
-  std::vector<std::thread::id> ran;
-  {
-    WorkerPool pool(kWorkers, 4);
-    for (int i = 0; i < kCalls; ++i) {
-      std::this_thread::sleep_for(20ms);  // the last worker is asleep by now
-      auto task = WorkerPool::MakeTask([&] {
-        std::lock_guard lock(mu);
-        ran.push_back(std::this_thread::get_id());
-        cv.notify_all();
-      });
-      ASSERT_TRUE(pool.Submit(WorkerPool::NewLane(), task, WorkerPool::Waiting::Counted, "site")) << i;
-      std::unique_lock lock(mu);
-      ASSERT_TRUE(cv.wait_for(lock, 10s, [&] { return int(ran.size()) == i + 1; })) << i;
-    }
-  }
-  std::sort(ran.begin(), ran.end());
-  EXPECT_LE(std::unique(ran.begin(), ran.end()) - ran.begin(), 3);
 }
 
 // Callers as the bounds per caller count them: an IPv6 address by its /64,
