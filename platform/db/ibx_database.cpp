@@ -25,12 +25,14 @@ namespace ibx_detail {
 namespace {
 
 // The codes that say an attachment is gone or none can be made: the network
-// failed, the server stopped or shut the attachment or the database down.
+// failed, the server stopped or shut the attachment or the database down, or
+// it rejected the connection (a SuperClassic server does so while it starts).
 bool LostCode(ISC_STATUS code) {
   switch (code) {
     case isc_network_error:
     case isc_net_connect_err:
     case isc_net_connect_listen_err:
+    case isc_connect_reject:
     case isc_net_read_err:
     case isc_net_write_err:
     case isc_lost_db_connection:
@@ -701,8 +703,10 @@ void TIBDatabase::Open() {
       isc_attach_database(st, 0, DatabaseName.c_str(), &h, short(dpb.size()), dpb.data())) {
     EIBError e = ErrorFromStatus(st);
     // A server that took the connection and never answered it: the client
-    // gives up at the limit with an error of its own ("connection rejected").
-    if (limit.count() > 0 && !e.IsConnectionLost() && std::chrono::steady_clock::now() - desde >= limit * 9 / 10) {
+    // gives up at the limit with an error of its own ("connection rejected",
+    // also what a server starting answers at once).
+    const bool propio = !e.IsConnectionLost() || e.IBErrorCode == isc_connect_reject;
+    if (limit.count() > 0 && propio && std::chrono::steady_clock::now() - desde >= limit * 9 / 10) {
       EIBError sin = NoAnswerError(limit, e.what());
       sin.IBErrorCode = e.IBErrorCode;
       e = sin;

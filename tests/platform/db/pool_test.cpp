@@ -427,6 +427,26 @@ TEST(ConnectionPool, ABugcheckThroughAServerIsAnOutageOfThatDatabase) {
   }
 }
 
+// What fbclient answers while no attachment can be made is a lost
+// connection (an outage, counted in it), whatever the server does meanwhile:
+// its port closed, a server starting (SuperClassic takes the connection and
+// rejects it until it is ready), a database shutting down. A wrong password
+// is the caller's own failure.
+TEST(ConnectionPool, WhatAServerAnswersWhileItStopsOrStartsIsALostConnection) {
+  const struct {
+    ISC_STATUS code;
+    bool lost;
+  } casos[] = {
+      {isc_net_connect_err, true}, {isc_connect_reject, true}, {isc_shutinprog, true},
+      {isc_login, false},          {isc_deadlock, false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.code);
+    const ISC_STATUS estado[] = {isc_arg_gds, c.code, isc_arg_end};
+    EXPECT_EQ(ibx_detail::ErrorFromStatus(estado).IsConnectionLost(), c.lost);
+  }
+}
+
 // After a load of calls at once the idle pool shrinks back: an attachment
 // idle past the limit is closed (what it holds goes with it), all but the
 // one given back last, which the next call gets; a limit not reached closes
